@@ -1,0 +1,108 @@
+// YM3812 (OPL2) FM synthesis chip, generated at its native rate:
+// the 3,579,545 Hz master clock divided by 72, about 49716 samples a second.
+//
+// The chip is a plain struct. Everything that follows from a register write
+// (phase increments, key scale values, envelope rates, attenuations) is
+// worked out in opl2_write, so opl2_generate only runs the generators.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr uint32_t OPL2_CLOCK_HZ = 3579545;
+inline constexpr uint32_t OPL2_CLOCKS_PER_SAMPLE = 72;
+
+// Timer steps: 80 us for timer 1, 320 us for timer 2.
+inline constexpr uint64_t OPL2_TIMER1_STEP_NS = 80000;
+inline constexpr uint64_t OPL2_TIMER2_STEP_NS = 320000;
+
+// Low five bits of the status register: a YM3812 reads them as 00110
+// (an OPL3 reads zeros there, which is how programs tell the two apart).
+inline constexpr uint8_t OPL2_STATUS_LOW_BITS = 0x06;
+
+// Envelope stages.
+enum : uint8_t { OPL2_ATTACK, OPL2_DECAY, OPL2_SUSTAIN, OPL2_RELEASE };
+
+// Who holds an operator's key: its channel (0xB0 bit 5), the rhythm bits
+// of 0xBD, or a CSM timer overflow.
+enum : uint8_t { OPL2_KEY_CHANNEL = 1, OPL2_KEY_RHYTHM = 2, OPL2_KEY_CSM = 4 };
+
+struct Opl2Operator {
+  // Worked out from the registers.
+  uint32_t inc[8];   // phase increment for each of the 8 vibrato positions
+  uint16_t atten;    // total level + key scale level, in envelope units
+  uint8_t am_mask;   // 0xFF with tremolo, else 0
+  uint8_t wave;      // waveform in effect (0 while waveform select is off)
+  uint8_t rate[4];   // rate code for attack, decay, sustain, release
+  uint8_t sl;        // sustain level, compared with env >> 4
+  uint8_t ksl_shift; // shift applied to the channel's key scale level
+
+  // Generator state.
+  uint32_t phase;    // phase accumulator; bits 9..18 are the 10-bit phase
+  uint16_t env;      // envelope attenuation, 0 (loud) .. 0x1FF (silent)
+  uint16_t env_out;  // attenuation applied this sample
+  uint8_t stage;     // OPL2_ATTACK .. OPL2_RELEASE
+  uint8_t key;       // OPL2_KEY_* bits; any bit set means keyed
+  uint8_t ksl_att;   // key scale level attenuation of the channel's pitch
+  uint8_t pad_;
+  int16_t out;       // last output
+  int16_t prev_out;  // output before that, for feedback
+};
+
+struct Opl2Channel {
+  uint16_t fnum;   // 10-bit F-number
+  uint8_t block;   // octave 0..7
+  uint8_t ksv;     // key scale value: block and one F-number bit
+  uint8_t fb;      // feedback 0..7
+  uint8_t con;     // 0: FM, 1: additive
+  uint8_t pad_[2];
+};
+
+struct Opl2 {
+  // Operators in the chip's slot order: slot s belongs to channel
+  // (s / 6) * 3 + s % 3 and is the carrier when s % 6 >= 3.
+  Opl2Operator op[18];
+  Opl2Channel ch[9];
+  uint8_t regs[256];  // every register as last written
+
+  // Global generators.
+  uint32_t noise;       // 23-bit noise shift register
+  uint32_t lfo_timer;   // sample counter driving tremolo and vibrato
+  uint64_t eg_timer;    // envelope timer, counts every other sample
+  uint8_t eg_odd;       // 1 on the samples where the envelope timer counts
+  uint8_t eg_add;       // derived from eg_timer: which slow rates step
+  uint8_t eg_timer_lo;  // low two bits of eg_timer, for the fast rates
+  uint8_t trem_pos;     // 0..209, triangle
+  uint8_t trem;         // tremolo attenuation in effect
+  uint8_t trem_shift;   // 4: 1 dB depth, 2: 4.8 dB depth
+  uint8_t vib_pos;      // 0..7
+  uint8_t vib_shift;    // 1: 7 cent depth, 0: 14 cent depth
+  uint8_t rhythm;       // register 0xBD bits 0..5
+  uint8_t nts;          // note select (0x08 bit 6)
+  uint8_t wse;          // waveform select enable (0x01 bit 5)
+  uint8_t csm;          // CSM mode (0x08 bit 7)
+  uint8_t csm_keyed;    // CSM key on applied, to be released after a sample
+  // Rhythm phase bits carried from the hi-hat and cymbal operators.
+  uint8_t hh_bit2, hh_bit3, hh_bit7, hh_bit8, tc_bit3, tc_bit5;
+
+  // Timers: counted from the bus time given to write and status.
+  uint64_t t1_next_ns;  // bus time of the next overflow, while running
+  uint64_t t2_next_ns;
+  uint8_t t1_run, t2_run;
+  uint8_t t1_mask, t2_mask;
+  uint8_t flags;        // status bits 6 (timer 1) and 5 (timer 2)
+};
+
+// Power-on state: every register 0, all operators silent.
+void opl2_reset(Opl2& c);
+
+// A register write that takes effect before the next generated sample.
+// now_ns is the bus time, used only by the timers.
+void opl2_write(Opl2& c, uint8_t reg, uint8_t val, uint64_t now_ns);
+
+// The status register: bit 7 IRQ, bit 6 timer 1 flag, bit 5 timer 2 flag,
+// low bits OPL2_STATUS_LOW_BITS.
+uint8_t opl2_status(Opl2& c, uint64_t now_ns);
+
+// n mono samples at the native rate, nine channels summed and clipped.
+void opl2_generate(Opl2& c, int16_t* out, size_t n);
