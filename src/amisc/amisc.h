@@ -1,0 +1,51 @@
+// The text screen, the keyboard and memory primitives, and every view of the
+// editor's one 80 x 50 screen.
+#pragma once
+
+#include <cstdint>
+
+struct Vordane;
+
+struct Amisc {
+  Amisc();  // the title and status line templates, the browser cursor at entry 0
+
+  // Two lines of 80: the title line (row 0) and the status line (row 49),
+  // changed in place and copied to the screen.
+  char titlebar[160];
+  uint16_t sinscpos;  // video offset of the browser cell highlighted last
+  uint8_t namebuf[8]; // the name entry's buffer
+};
+
+extern const char* const cardnames[3];  // by card type: 11 characters each
+extern const char hexdigits[17];        // "0123456789ABCDEF"
+extern const char fieldhead[81];        // the field heading line, row 2
+extern const uint8_t fieldcol[26];      // screen column of each instrument field
+extern const uint8_t fieldwid[26];      // its width in cells
+
+// Screen, keyboard and memory primitives
+int detect_VGA(Vordane& v);
+void init_VGA(Vordane& v);
+void setupscreen(Vordane& v);
+void savescreen(Vordane& v);
+void restorescreen(Vordane& v);
+void puttstr(Vordane& v, const char* text, int column, int row, int length, uint8_t attr);
+uint16_t getch2(Vordane& v);
+uint16_t get2dnum(Vordane& v, int column, int row);
+void asetmem(void* dest, uint16_t count, uint8_t byte);
+void acpymem(const void* src, void* dest, uint16_t count);
+void bcpymem(const void* src, void* dest, uint16_t count);
+void setupfiles(Vordane& v);
+void titlefile(Vordane& v, const char* name);
+
+// Views
+void putstat(Vordane& v);
+void putord(Vordane& v);
+void putordc(Vordane& v);
+void putins(Vordane& v);
+void putinsc(Vordane& v);
+void putinsc2(Vordane& v);
+void edinsname(Vordane& v);
+void putsins(Vordane& v, uint16_t first);
+void putsinsc(Vordane& v, uint16_t k);
+void putpat(Vordane& v);
+void putpatc(Vordane& v);

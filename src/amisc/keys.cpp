@@ -1,0 +1,39 @@
+// Key reads and the two-digit hexadecimal input field.
+#include "amisc/amisc.h"
+#include "amisc/cells.h"
+
+uint16_t getch2(Vordane& v) { return pc_readkey(*v.pc); }
+
+// Value of a digit "0"-"9" or "a"-"f"; -1 for anything else. Upper-case
+// letters are not digits here.
+static int hexvalue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+uint16_t get2dnum(Vordane& v, int column, int row) {
+  for (;;) {
+    putcell(v, row, column, 0xFA, 0x3F);
+    putcell(v, row, column + 1, 0xFA, 0x3F);
+    int first;
+    for (;;) {
+      uint8_t c = uint8_t(getch2(v));
+      if (c == 0x1B || c == 0x0D) return 0xFF;
+      first = hexvalue(c);
+      if (first >= 0) break;
+    }
+    *cell(v, row, column) = uint8_t(hexdigits[first]);
+    for (;;) {
+      uint8_t c = uint8_t(getch2(v));
+      if (c == 0x08) break;  // start over with the first digit
+      if (c == 0x1B) return 0xFF;
+      if (c == 0x0D) return uint16_t(first);
+      int second = hexvalue(c);
+      if (second >= 0) {
+        *cell(v, row, column + 1) = uint8_t(hexdigits[second]);
+        return uint16_t(first * 16 + second);
+      }
+    }
+  }
+}

@@ -1,0 +1,21 @@
+// The status line, row 49.
+#include "amisc/amisc.h"
+#include "amisc/cells.h"
+
+void putstat(Vordane& v) {
+  char* s = v.titlebar + 80;
+  // One digit place: a tempo from a file above 15 shows as "+".
+  s[9] = v.TEMPO <= 15 ? hexdigits[v.TEMPO] : '+';
+  s[22] = hexdigits[v.OCT & 15];
+  s[34] = hexdigits[v.CV >> 4];
+  s[35] = hexdigits[v.CV & 15];
+  s[49] = hexdigits[v.PAT >> 4];
+  s[50] = hexdigits[v.PAT & 15];
+  s[62] = hexdigits[v.ORD >> 4];
+  s[63] = hexdigits[v.ORD & 15];
+  s[74] = hexdigits[v.SIZE >> 12];
+  s[75] = hexdigits[(v.SIZE >> 8) & 15];
+  s[76] = hexdigits[(v.SIZE >> 4) & 15];
+  s[77] = hexdigits[v.SIZE & 15];
+  puttstr(v, s, 0, 49, 80, 0x4E);
+}
