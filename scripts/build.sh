@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds into build/ (or the directory given as $BUILD_DIR), with any extra
+# CMake arguments passed on.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+"$PWD/scripts/deps.sh"
+dir=${BUILD_DIR:-build}
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+cmake --build "$dir" -j"$(nproc)"

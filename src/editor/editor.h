@@ -1,0 +1,33 @@
+// The editor core: the editing modes, the global key filter, note entry and
+// the yes/no prompt.
+#pragma once
+
+#include <cstdint>
+
+struct Vordane;
+
+struct Editor {
+  uint8_t TRAK;  // row cursor 0..31
+  uint8_t CV;    // current voice 0..17
+  uint8_t INSB;  // first instrument shown 0..52
+  uint8_t INSO;  // cursor row in the instrument list 0..11
+  uint8_t INSC;  // field cursor 0..25
+  uint8_t OCT;   // octave of the lower note row 0..6
+  uint8_t ALP;   // 1: play, save and clear-song keys act
+  uint8_t ACP;   // 1 while pattern mode runs
+  uint8_t BLKB, BLKE;  // marked block, 0xFF = not set
+  uint8_t BLKL;        // rows in the clipboard, 0xFF = empty
+  uint8_t blk[96];     // the clipboard: one voice column
+};
+
+// The note keyboard: index i is octave offset i / 12, semitone i % 12.
+extern const char nkeys[25];
+int notekey(uint16_t key);  // index in nkeys of the key's character, or -1
+
+uint16_t getinput(Vordane& v);
+uint16_t noteinput(Vordane& v);
+int ask(Vordane& v, const char* message);
+void clearpat(Vordane& v);
+void clearord(Vordane& v);
+void clearins(Vordane& v);
+[[noreturn]] void leave(Vordane& v, const char* message);

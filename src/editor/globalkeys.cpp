@@ -1,0 +1,137 @@
+// The global key filter, note entry from the keyboard and the yes/no prompt.
+#include <cstring>
+
+#include "editor/vordane.h"
+
+const char nkeys[25] = "zsxdcvgbhnjmq2w3er5t6y7u";
+
+int notekey(uint16_t key) {
+  char c = char(key & 0xFF);
+  if (c == 0) return -1;
+  const char* at = std::strchr(nkeys, c);
+  return at ? int(at - nkeys) : -1;
+}
+
+// Alt-X: the quit question, and on "y" the bank is written back.
+static void quit(Vordane& v) {
+  if (!ask(v, "  Are you sure you want to quit?")) return;
+  writebank(v);
+  leave(v, "Bye");
+}
+
+// The keys that mean the same in every mode, by their character alone.
+// Returns true when the key was one of them.
+static bool globalchar(Vordane& v, uint8_t c) {
+  switch (c) {
+    case '*':
+      if (v.TEMPO < 15) v.TEMPO++;
+      putstat(v);
+      return true;
+    case '/':
+      if (v.TEMPO > 1) v.TEMPO--;
+      putstat(v);
+      return true;
+    case '+':
+      if (v.OCT < 6) v.OCT++;
+      putstat(v);
+      return true;
+    case '-':
+      if (v.OCT > 0) v.OCT--;
+      putstat(v);
+      return true;
+    case '<':
+    case '>':
+      v.CV = c == '<' ? (v.CV == 0 ? 17 : v.CV - 1) : (v.CV == 17 ? 0 : v.CV + 1);
+      putstat(v);
+      if (v.ACP == 1) {
+        putpat(v);
+        putpatc(v);
+      }
+      return true;
+    case '0':
+      stopmusic(v.bmus);
+      return true;
+    case '=':
+      togglescard(v.bmus);
+      return true;
+  }
+  return false;
+}
+
+uint16_t getinput(Vordane& v) {
+  for (;;) {
+    uint16_t key = getch2(v);
+    if (key == 0x2D00) {
+      quit(v);
+      continue;
+    }
+    if (globalchar(v, uint8_t(key & 0xFF))) continue;
+    if (v.ALP == 0) return key;
+    switch (key) {
+      case 0x3100:
+        if (ask(v, "  Clear whole song?")) {
+          clearpat(v);
+          clearord(v);
+          clearins(v);
+        }
+        return key;
+    }
+    return key;
+  }
+}
+
+uint16_t noteinput(Vordane& v) {
+  for (;;) {
+    uint16_t key = getinput(v);
+    int i = notekey(key);
+    if (i < 0) return key;
+    set_timbre(v.bmus, v.CV, v.ins[v.INSB + v.INSO]);
+    noteon(v.bmus, v.CV, v.OCT + i / 12, i % 12);
+  }
+}
+
+int ask(Vordane& v, const char* message) {
+  char blanks[80];
+  std::memset(blanks, ' ', sizeof blanks);
+  puttstr(v, blanks, 0, 0, 80, 0x5F);
+  puttstr(v, message, 0, 0, int(std::strlen(message)), 0x5F);
+  uint16_t key;
+  do key = getch2(v);
+  while (key != 0x1579 && key != 0x316E);
+  puttstr(v, v.titlebar, 0, 0, 80, 0x1E);
+  return key == 0x1579;
+}
+
+void clearpat(Vordane& v) {
+  std::memset(v.pat, 0xFF, sizeof v.pat);
+  std::memset(v.blk, 0xFF, sizeof v.blk);
+  for (int i = 0; i < 128; i++) {
+    v.MUSM[3 * i] = 0xFF;
+    v.MUSM[3 * i + 1] = 0x20;
+    v.MUSM[3 * i + 2] = 0xFB;
+    v.PATOFF[i] = uint16_t(3 * i);
+  }
+  v.JUMP = 31;
+  v.JUMPT = 0xFF;
+  v.BLKL = v.BLKE = v.BLKB = 0xFF;
+  v.SIZE = 1476;
+  v.TEMPO = 7;
+  v.TRAK = v.PAT = v.CV = 0;
+  v.OCT = 4;
+  putpat(v);
+  putstat(v);
+}
+
+void clearord(Vordane& v) {
+  v.ORD = 0;
+  std::memset(v.ord, 0xFF, sizeof v.ord);
+  putord(v);
+  putstat(v);
+}
+
+void clearins(Vordane& v) {
+  std::memset(v.ins, 0, sizeof v.ins);
+  std::memset(v.insn, 0x20, sizeof v.insn);
+  v.INSO = v.INSB = v.INSC = 0;
+  putins(v);
+}

@@ -1,0 +1,61 @@
+// Program start-up, the editing modes and the way out.
+#include <memory>
+
+#include "editor/modes.h"
+#include "editor/vordane.h"
+
+namespace {
+
+constexpr uint32_t MEMNEEDED = 163840;  // the three buffers and the heap's overhead
+
+void startup(Vordane& v, int argc, char** argv) {
+  Pc& pc = *v.pc;
+  install_bmus(v.bmus, 2);
+  if ((pc_dos_version(pc) >> 8) < 3) leave(v, "You must run this program under DOS 3.0 or greater!!!");
+  if (detect_VGA(v) == 0) leave(v, "You must have VGA to run this program!!!");
+  if (pc_dos_free_memory(pc) < MEMNEEDED) leave(v, "Not enough memory to run this program!!!");
+  if (argc != 2) leave(v, "SYNTAX: VORDANE <filename without extention>");
+  init_VGA(v);
+  v.MUSM.reset(new uint8_t[65536]());
+  v.MUSB.reset(new uint8_t[65536]());
+  v.SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+  setupfiles(v);
+  v.insf += "VORDANE.DAT";
+  readbank(v);
+  titlefile(v, argv[1]);
+  v.musf += ".QRX";
+  setupscreen(v);
+  clearins(v);
+  clearpat(v);
+  clearord(v);
+  putpat(v);
+  putins(v);
+}
+
+}  // namespace
+
+[[noreturn]] void leave(Vordane& v, const char* message) {
+  uninstall_bmus(v.bmus);
+  pc_video_mode3(*v.pc);
+  pc_dos_print(*v.pc, std::string("\n") + message + "\n");
+  throw VordaneExit{};
+}
+
+int vordane_main(Pc& pc, int argc, char** argv) {
+  auto owner = std::make_unique<Vordane>();
+  Vordane& v = *owner;
+  v.pc = &pc;
+  abmus_init(v.bmus, pc);
+  v.ALP = 1;
+  v.ACP = 0;
+  try {
+    startup(v, argc, argv);
+    runmodes(v);
+  } catch (const VordaneExit&) {
+  } catch (const PcPowerOff&) {
+    // The PC is off: nothing more is shown or printed, but no handler of
+    // this program may stay on the interrupt vectors.
+    uninstall_bmus(v.bmus);
+  }
+  return 0;
+}

@@ -1,0 +1,88 @@
+// The editing modes: each a loop that draws its view, its cursor and the
+// status line, reads one key, acts on it and starts over. F1, F2 and F3
+// always lead to pattern, instrument and order mode.
+#include "editor/modes.h"
+
+#include "editor/vordane.h"
+
+namespace {
+
+constexpr uint16_t KEY_F1 = 0x3B00, KEY_F2 = 0x3C00, KEY_F3 = 0x3D00;
+constexpr uint16_t KEY_ENTER = 0x1C0D, KEY_ESC = 0x011B;
+
+Mode ordermode(Vordane& v) {
+  for (;;) {
+    putord(v);
+    putordc(v);
+    putstat(v);
+    uint16_t key = noteinput(v);
+    if (key == KEY_F1 || key == KEY_F2) {
+      putord(v);
+      return key == KEY_F1 ? PATTERNMODE : INSTRUMENTMODE;
+    }
+  }
+}
+
+Mode instrumentmode(Vordane& v) {
+  for (;;) {
+    putins(v);
+    putinsc(v);
+    putstat(v);
+    uint16_t key = noteinput(v);
+    if (key == KEY_F1 || key == KEY_F3) {
+      putins(v);
+      return key == KEY_F1 ? PATTERNMODE : ORDERMODE;
+    }
+    if (key == KEY_ENTER) return FIELDMODE;
+  }
+}
+
+Mode fieldmode(Vordane& v) {
+  for (;;) {
+    putins(v);
+    putinsc2(v);
+    putstat(v);
+    uint16_t key = noteinput(v);
+    if (key == KEY_F1 || key == KEY_F3) {
+      putins(v);
+      return key == KEY_F1 ? PATTERNMODE : ORDERMODE;
+    }
+    if (key == KEY_F2 || key == KEY_ENTER || key == KEY_ESC) return INSTRUMENTMODE;
+  }
+}
+
+Mode patternmode(Vordane& v) {
+  for (;;) {
+    v.ACP = 1;
+    putpat(v);
+    putpatc(v);
+    putstat(v);
+    uint16_t key = getinput(v);
+    if (key == KEY_F2 || key == KEY_F3) {
+      v.ACP = 0;
+      putpat(v);
+      return key == KEY_F2 ? INSTRUMENTMODE : ORDERMODE;
+    }
+  }
+}
+
+}  // namespace
+
+void runmodes(Vordane& v) {
+  for (Mode mode = ORDERMODE;;) {
+    switch (mode) {
+      case ORDERMODE:
+        mode = ordermode(v);
+        break;
+      case INSTRUMENTMODE:
+        mode = instrumentmode(v);
+        break;
+      case FIELDMODE:
+        mode = fieldmode(v);
+        break;
+      case PATTERNMODE:
+        mode = patternmode(v);
+        break;
+    }
+  }
+}

@@ -1,0 +1,23 @@
+// The running editor: the state of every module of the program, and its
+// entry point.
+#pragma once
+
+#include "abmus/abmus.h"
+#include "amisc/amisc.h"
+#include "editor/editor.h"
+#include "pc/pc.h"
+#include "song/song.h"
+
+// One instance per running program; tests build fresh ones.
+struct Vordane : Song, Editor, Amisc {
+  Pc* pc;
+  Abmus bmus;
+};
+
+// Thrown by leave once the program has said its last word.
+struct VordaneExit {};
+
+// The program: runs on the given PC with its command-line arguments (the
+// program name first) until it leaves or the PC is switched off. Returns the
+// exit code, 0 on every way out. Expects the CPU to be held by the caller.
+int vordane_main(Pc& pc, int argc, char** argv);

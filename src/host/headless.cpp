@@ -1,0 +1,200 @@
+// The headless host: a key script instead of a keyboard, virtual time, and
+// screen dumps and a recording for tests.
+//
+// Keys are delivered one at a time, each when the program next reads a key.
+// `wait N` lets N timer ticks pass while the program waits for its next key;
+// `screen FILE` writes the dump when the program next waits for a key. When
+// the script runs out, the dump of --screen is written and the PC switched
+// off.
+#include <sndfile.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "host/host.h"
+
+namespace {
+
+enum TokenKind { TOKEN_KEY, TOKEN_WAIT, TOKEN_SCREEN };
+
+struct Token {
+  TokenKind kind;
+  uint64_t value;  // key code or tick count
+  std::string file;
+};
+
+struct Headless {
+  Pc* pc;
+  std::vector<Token> script;
+  size_t next;
+  std::string screen;
+  SNDFILE* wav;
+  bool write_failed;
+};
+
+bool write_file(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+  return bool(f);
+}
+
+void record(void* data, const int16_t* frames, size_t n) {
+  Headless& h = *static_cast<Headless*>(data);
+  if (h.wav) sf_writef_short(h.wav, frames, sf_count_t(n));
+}
+
+void run_ticks(Headless& h, uint64_t n) { pc_clock_ticks(*h.pc, n, h.wav ? record : nullptr, &h); }
+
+void dump(Headless& h, const std::string& path) {
+  pc_cpu_take(*h.pc);
+  std::string text = screen_dump(*h.pc);
+  pc_cpu_give(*h.pc);
+  if (!write_file(path, text)) {
+    std::fprintf(stderr, "vordane: cannot write the screen dump %s\n", path.c_str());
+    h.write_failed = true;
+  }
+}
+
+// The program waits: play the script until a key is in the buffer.
+void wait(void* data, PcWait what) {
+  Headless& h = *static_cast<Headless*>(data);
+  if (what == PC_WAIT_TICK) {
+    run_ticks(h, 1);
+    return;
+  }
+  while (h.next < h.script.size()) {
+    const Token& t = h.script[h.next++];
+    switch (t.kind) {
+      case TOKEN_KEY:
+        pc_pushkey(*h.pc, uint16_t(t.value));
+        return;
+      case TOKEN_WAIT:
+        run_ticks(h, t.value);
+        break;
+      case TOKEN_SCREEN:
+        dump(h, t.file);
+        break;
+    }
+  }
+  if (!h.screen.empty()) dump(h, h.screen);
+  h.screen.clear();
+  pc_switch_off(*h.pc);
+}
+
+bool parse_error(std::string* error, int line, const std::string& what) {
+  *error = "line " + std::to_string(line) + ": " + what;
+  return false;
+}
+
+// Reads the next whitespace-separated word, or a quoted text with \" and \\.
+bool parse_script(const std::string& text, std::vector<Token>* out, std::string* error) {
+  size_t i = 0;
+  int line = 1;
+  auto word = [&]() {
+    std::string w;
+    while (i < text.size() && !isspace(uint8_t(text[i])) && text[i] != '#') w += text[i++];
+    return w;
+  };
+  auto skip_space = [&]() {
+    while (i < text.size()) {
+      if (text[i] == '\n') line++;
+      if (text[i] == '#') {
+        while (i < text.size() && text[i] != '\n') i++;
+      } else if (isspace(uint8_t(text[i]))) {
+        i++;
+      } else {
+        break;
+      }
+    }
+  };
+  for (skip_space(); i < text.size(); skip_space()) {
+    if (text[i] == '"') {
+      i++;
+      bool closed = false;
+      while (i < text.size()) {
+        char c = text[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < text.size()) c = text[i++];
+        if (c == '\n') line++;
+        uint16_t code = key_of_char(uint8_t(c));
+        if (code == 0) return parse_error(error, line, std::string("no key types '") + c + "'");
+        out->push_back(Token{TOKEN_KEY, code, {}});
+      }
+      if (!closed) return parse_error(error, line, "text without its closing quote");
+      continue;
+    }
+    std::string w = word();
+    uint16_t code;
+    if (w == "wait" || w == "screen") {
+      skip_space();
+      std::string arg = word();
+      if (arg.empty()) return parse_error(error, line, w + " needs an argument");
+      if (w == "screen") {
+        out->push_back(Token{TOKEN_SCREEN, 0, arg});
+        continue;
+      }
+      char* end = nullptr;
+      unsigned long long n = std::strtoull(arg.c_str(), &end, 10);
+      if (*end || arg[0] == '-') return parse_error(error, line, "wait needs a count of ticks, not '" + arg + "'");
+      out->push_back(Token{TOKEN_WAIT, n, {}});
+    } else if (key_of_name(w, &code)) {
+      out->push_back(Token{TOKEN_KEY, code, {}});
+    } else if (w.size() == 5 && w.compare(0, 4, "Alt-") == 0 && key_of_alt(w[4]) && w[4] >= 'A' &&
+               w[4] <= 'Z') {
+      out->push_back(Token{TOKEN_KEY, key_of_alt(w[4]), {}});
+    } else if (w.size() == 6 && w.compare(0, 2, "0x") == 0 &&
+               w.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos) {
+      out->push_back(Token{TOKEN_KEY, std::strtoul(w.c_str() + 2, nullptr, 16), {}});
+    } else {
+      return parse_error(error, line, "unknown token '" + w + "'");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int headless_run(const HostOptions& o) {
+  Headless h{};
+  if (!o.keys.empty()) {
+    std::ifstream f(o.keys, std::ios::binary);
+    if (!f) {
+      std::fprintf(stderr, "vordane: cannot read the key script %s\n", o.keys.c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << f.rdbuf();
+    std::string error;
+    if (!parse_script(text.str(), &h.script, &error)) {
+      std::fprintf(stderr, "vordane: %s: %s\n", o.keys.c_str(), error.c_str());
+      return 2;
+    }
+  }
+  if (!o.wav.empty()) {
+    SF_INFO info{};
+    info.samplerate = 49716;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    h.wav = sf_open(o.wav.c_str(), SFM_WRITE, &info);
+    if (!h.wav) {
+      std::fprintf(stderr, "vordane: cannot write %s: %s\n", o.wav.c_str(), sf_strerror(nullptr));
+      return 2;
+    }
+  }
+  h.screen = o.screen;
+  auto pc = std::make_unique<Pc>();
+  h.pc = pc.get();
+  pc_init(*pc, o.card, PcHost{wait, &h});
+  int code = host_run_program(*pc, o);
+  if (!h.screen.empty()) dump(h, h.screen);
+  if (h.wav) sf_close(h.wav);
+  std::fputs(pc->stdout_text.c_str(), stdout);
+  std::fflush(stdout);
+  return h.write_failed ? 1 : code;
+}

@@ -1,0 +1,38 @@
+// The hosts that show the PC: a window, a terminal, or a test's key script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+
+struct HostOptions {
+  std::string ui;      // "sdl", "tty" or "headless"
+  CardKind card;
+  bool audio;          // false: no audio device, time by the wall clock
+  std::string keys;    // headless: the key script
+  std::string screen;  // headless: the dump at the end
+  std::string wav;     // headless: the recording
+  std::vector<std::string> args;  // the program's own arguments
+};
+
+int headless_run(const HostOptions& o);
+int tty_run(const HostOptions& o);
+
+// Runs the program on the PC with the options' arguments (the CPU is taken
+// and given here). Returns its exit code.
+int host_run_program(Pc& pc, const HostOptions& o);
+
+// Code page 437 to Unicode, byte 0 as a blank; and the UTF-8 of a code point.
+extern const char32_t cp437[256];
+void put_utf8(std::string& out, char32_t c);
+
+// The screen dump: 50 lines of characters, an empty line, 50 lines of
+// attributes in hex.
+std::string screen_dump(const Pc& pc);
+
+// BIOS key codes of a US keyboard.
+uint16_t key_of_char(unsigned char c);  // "y" = 0x1579; 0 when none
+uint16_t key_of_alt(char letter);       // Alt-X = 0x2D00
+bool key_of_name(const std::string& name, uint16_t* code);  // "F1", "Up", ...

@@ -1,0 +1,209 @@
+// The PC's processor lock, port bus, interrupt vectors, keyboard buffer and
+// power switch.
+#include "pc/pc.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "pc/timer.h"
+
+namespace {
+
+// The BIOS's own INT 08h handler, as far as the program can tell: it counts
+// the tick, raises the user tick INT 1Ch and ends the interrupt.
+void bios_timer(void* data) {
+  Pc& pc = *static_cast<Pc*>(data);
+  pc_int(pc, 0x1C);
+  pc_outp(pc, 0x20, 0x20);
+}
+
+void iret(void*) {}
+
+uint8_t pic_in(void*, uint16_t, uint64_t) { return 0x00; }
+
+void pic_out(void* dev, uint16_t port, uint8_t value, uint64_t) {
+  Pc& pc = *static_cast<Pc*>(dev);
+  if (port == 0x20 && value == 0x20) {
+    pc.irq0_in_service = false;
+    pc.eoi_count++;
+  }
+}
+
+// CRT controller, index port 0x3D4 and data port 0x3D5.
+uint8_t crtc_in(void* dev, uint16_t port, uint64_t) {
+  Pc& pc = *static_cast<Pc*>(dev);
+  return port == 0x3D4 ? pc.crtc_index : pc.crtc[pc.crtc_index & 31];
+}
+
+void crtc_out(void* dev, uint16_t port, uint8_t value, uint64_t) {
+  Pc& pc = *static_cast<Pc*>(dev);
+  if (port == 0x3D4)
+    pc.crtc_index = value;
+  else
+    pc.crtc[pc.crtc_index & 31] = value;
+}
+
+}  // namespace
+
+void pc_init(Pc& pc, CardKind card, PcHost host) {
+  for (size_t i = 0; i < PC_VIDEO_SIZE; i += 2) {
+    pc.video[i] = 0x20;
+    pc.video[i + 1] = 0x07;
+  }
+  pc.has_screen = true;
+  pc.font8x8 = false;
+  pc.bright_back = false;
+  pc.text_mode3 = false;
+  pc.crtc_index = 0;
+  std::memset(pc.crtc, 0, sizeof pc.crtc);
+  pc.crtc[0x09] = 0x0F;  // 16 scan lines a character: 25 rows
+
+  pc.key_head = 0;
+  pc.key_count = 0;
+
+  pc.irq0_in_service = false;
+  pc.ticks = 0;
+  pc.eoi_count = 0;
+  pc.sample = 0;
+  pc.bus_ns = 0;
+  timer_init(pc);
+
+  for (PcVector& v : pc.vectors) v = PcVector{iret, nullptr};
+  pc.vectors[0x08] = PcVector{bios_timer, &pc};
+
+  pc.device_count = 0;
+  pc.recorder = nullptr;
+  pc.power_off = false;
+  pc.host = host;
+
+  pc.stdout_text.clear();
+  for (PcFile& f : pc.files) f.fd = -1;
+  pc.dos_error = 0;
+  pc.exe_path.clear();
+
+  pc_attach(pc, PcPortDevice{0x20, 0x21, pic_in, pic_out, &pc});
+  pc_attach(pc, PcPortDevice{0x3D4, 0x3D5, crtc_in, crtc_out, &pc});
+  timer_attach(pc);
+  card_install(pc, card);
+}
+
+void pc_cpu_take(Pc& pc) { pc.cpu.lock(); }
+void pc_cpu_give(Pc& pc) { pc.cpu.unlock(); }
+
+void pc_attach(Pc& pc, PcPortDevice dev) {
+  if (pc.device_count < PC_PORT_DEVICES) pc.devices[pc.device_count++] = dev;
+}
+
+static PcPortDevice* find_device(Pc& pc, uint16_t port) {
+  for (size_t i = 0; i < pc.device_count; i++)
+    if (port >= pc.devices[i].first && port <= pc.devices[i].last) return &pc.devices[i];
+  return nullptr;
+}
+
+uint8_t pc_inp(Pc& pc, uint16_t port) {
+  pc.bus_ns += PC_BUS_ACCESS_NS;
+  PcPortDevice* dev = find_device(pc, port);
+  uint8_t value = dev ? dev->in(dev->dev, port, pc.bus_ns) : 0xFF;
+  if (pc.recorder) pc.recorder->push_back(PcBusRecord{pc.sample, pc.bus_ns, port, value, false});
+  return value;
+}
+
+void pc_outp(Pc& pc, uint16_t port, uint8_t value) {
+  pc.bus_ns += PC_BUS_ACCESS_NS;
+  if (pc.recorder) pc.recorder->push_back(PcBusRecord{pc.sample, pc.bus_ns, port, value, true});
+  if (PcPortDevice* dev = find_device(pc, port)) dev->out(dev->dev, port, value, pc.bus_ns);
+}
+
+void pc_delay(Pc& pc, uint32_t count) { pc.bus_ns += uint64_t{count} * PC_DELAY_LOOP_NS; }
+
+PcVector pc_getvect(Pc& pc, uint8_t n) { return pc.vectors[n]; }
+void pc_setvect(Pc& pc, uint8_t n, PcVector v) { pc.vectors[n] = v; }
+void pc_int(Pc& pc, uint8_t n) { pc.vectors[n].handler(pc.vectors[n].data); }
+
+bool pc_pushkey(Pc& pc, uint16_t code) {
+  {
+    std::lock_guard<std::mutex> g(pc.key_lock);
+    if (pc.key_count == PC_KEY_BUFFER) return false;  // the BIOS beeps
+    pc.keys[(pc.key_head + pc.key_count) % PC_KEY_BUFFER] = code;
+    pc.key_count++;
+  }
+  pc.key_wake.notify_all();
+  return true;
+}
+
+bool pc_key_waiting(Pc& pc) {
+  std::lock_guard<std::mutex> g(pc.key_lock);
+  return pc.key_count > 0;
+}
+
+static bool pop_key(Pc& pc, uint16_t* code) {
+  std::lock_guard<std::mutex> g(pc.key_lock);
+  if (pc.key_count == 0) return false;
+  *code = pc.keys[pc.key_head];
+  pc.key_head = (pc.key_head + 1) % PC_KEY_BUFFER;
+  pc.key_count--;
+  return true;
+}
+
+static bool is_off(Pc& pc) {
+  std::lock_guard<std::mutex> g(pc.key_lock);
+  return pc.power_off;
+}
+
+uint16_t pc_readkey(Pc& pc) {
+  for (;;) {
+    if (is_off(pc)) throw PcPowerOff{};
+    uint16_t code;
+    if (pop_key(pc, &code)) return code;
+    pc_cpu_give(pc);
+    pc.host.wait(pc.host.host, PC_WAIT_KEY);
+    pc_cpu_take(pc);
+  }
+}
+
+void pc_wait_tick(Pc& pc) {
+  if (is_off(pc)) throw PcPowerOff{};
+  uint64_t seen = pc.ticks;
+  while (pc.ticks == seen) {
+    pc_cpu_give(pc);
+    pc.host.wait(pc.host.host, PC_WAIT_TICK);
+    pc_cpu_take(pc);
+    if (is_off(pc)) throw PcPowerOff{};
+  }
+}
+
+void pc_switch_off(Pc& pc) {
+  {
+    std::lock_guard<std::mutex> g(pc.key_lock);
+    pc.power_off = true;
+  }
+  pc.key_wake.notify_all();
+}
+
+void pc_wait_threaded(Pc& pc, PcWait what) {
+  std::unique_lock<std::mutex> g(pc.key_lock);
+  if (what == PC_WAIT_KEY) {
+    pc.key_wake.wait(g, [&] { return pc.power_off || pc.key_count > 0; });
+  } else {
+    // The clock notifies after every tick; the caller checks the tick count
+    // again, so a wake-up missed between its check and this wait costs at
+    // most this short sleep.
+    pc.key_wake.wait_for(g, std::chrono::milliseconds(2));
+  }
+}
+
+void pc_video_init50(Pc& pc) {
+  pc.font8x8 = true;
+  pc.bright_back = true;
+}
+
+void pc_video_mode3(Pc& pc) {
+  pc.font8x8 = false;
+  pc.bright_back = false;
+  pc.text_mode3 = true;
+  pc.crtc[0x09] = 0x0F;
+  for (size_t i = 0; i < PC_PAGE_SIZE; i += 2) {
+    pc.video[i] = 0x20;
+    pc.video[i + 1] = 0x07;
+  }
+}

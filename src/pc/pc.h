@@ -1,0 +1,211 @@
+// The PC the editor runs on: text video memory, the BIOS keyboard, the
+// programmable interval timer and the interrupt controller, the interrupt
+// vectors, the I/O port bus with a sound card on it, and the few DOS
+// services the program uses.
+//
+// Time: the machine's clock is the FM chip's sample clock (3,579,545 / 72 Hz).
+// The timer's input clock comes from the same crystal, exactly 24 timer
+// clocks per chip sample, so ticks and sound can never drift apart.
+//
+// The processor: one lock stands for "this code has the CPU". The program's
+// main flow holds it while it runs and gives it up only while it waits (for a
+// key, for a tick); the clock takes it for every block of samples and runs
+// every timer tick under it. So the timer handler never runs beside the main
+// flow, as on the single-CPU PC.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pc/card.h"
+
+constexpr double PC_SAMPLE_RATE = 3579545.0 / 72.0;  // chip samples a second
+constexpr uint32_t PC_TIMER_CLOCKS_PER_SAMPLE = 24;  // 1,193,182 Hz timer clock
+constexpr uint32_t PC_BUS_ACCESS_NS = 1000;          // one ISA bus cycle
+constexpr uint32_t PC_DELAY_LOOP_NS = 500;           // one turn of an empty loop
+
+constexpr size_t PC_VIDEO_SIZE = 16000;  // visible 80 x 50 page + save area
+constexpr size_t PC_PAGE_SIZE = 8000;
+constexpr int PC_COLUMNS = 80;
+constexpr int PC_ROWS = 50;
+constexpr size_t PC_KEY_BUFFER = 32;
+constexpr size_t PC_PORT_DEVICES = 8;
+constexpr size_t PC_FILES = 8;
+
+// An interrupt vector: the handler and the data it works on.
+struct PcVector {
+  void (*handler)(void* data);
+  void* data;
+};
+
+// A device on the port bus answers a range of ports.
+struct PcPortDevice {
+  uint16_t first;
+  uint16_t last;
+  uint8_t (*in)(void* dev, uint16_t port, uint64_t bus_ns);
+  void (*out)(void* dev, uint16_t port, uint8_t value, uint64_t bus_ns);
+  void* dev;
+};
+
+// One port access as the bus recorder keeps it.
+struct PcBusRecord {
+  uint64_t sample;  // machine time
+  uint64_t bus_ns;  // bus time
+  uint16_t port;
+  uint8_t value;
+  bool write;
+};
+
+// What a waiting main flow waits for.
+enum PcWait { PC_WAIT_KEY, PC_WAIT_TICK };
+
+// The host shows the PC to a person or a test. `wait` is called with the CPU
+// given up; it returns when a key may have arrived or a tick passed (or the
+// PC was switched off).
+struct PcHost {
+  void (*wait)(void* host, PcWait what);
+  void* host;
+};
+
+// Thrown out of a wait when the PC has been switched off.
+struct PcPowerOff {};
+
+// A DOS file handle's state. Files opened for writing are written to a
+// temporary file beside the target and renamed over it when closed whole.
+struct PcFile {
+  int fd;  // -1: free
+  bool creating;
+  bool failed;
+  int error;
+  std::string path;
+  std::string temp;
+};
+
+struct Pc {
+  // Text video memory at segment 0xB800: cell (row, column) at
+  // row * 160 + column * 2, character then attribute.
+  uint8_t video[PC_VIDEO_SIZE];
+  bool has_screen;      // the video BIOS reports a VGA
+  bool font8x8;         // 8 x 8 character set loaded: 50 rows
+  bool bright_back;     // attribute bit 7 means bright background
+  bool text_mode3;      // back in 80 x 25 mode (program ended)
+  uint8_t crtc_index;
+  uint8_t crtc[32];
+
+  // BIOS keyboard buffer; the host fills it, the program reads it.
+  std::mutex key_lock;
+  std::condition_variable key_wake;
+  uint16_t keys[PC_KEY_BUFFER];
+  size_t key_head;
+  size_t key_count;
+
+  // Programmable interval timer, channel 0, and the interrupt controller.
+  uint8_t pit_control;
+  bool pit_high_next;
+  uint8_t pit_low;
+  uint32_t pit_divisor;      // 1..65536 timer clocks a tick
+  uint64_t pit_next_tick;    // timer clock of the next tick
+  bool irq0_in_service;      // until the end-of-interrupt write
+  uint64_t ticks;            // timer ticks delivered
+  uint64_t eoi_count;
+
+  PcVector vectors[256];
+
+  // Machine time in chip samples, and bus time in nanoseconds (never behind
+  // the machine time).
+  uint64_t sample;
+  uint64_t bus_ns;
+
+  PcPortDevice devices[PC_PORT_DEVICES];
+  size_t device_count;
+  std::vector<PcBusRecord>* recorder;  // tests: every access, when set
+
+  Card card;
+
+  std::mutex cpu;
+  bool power_off;
+  PcHost host;
+
+  // DOS
+  std::string exe_path;   // the program's own path
+  std::string stdout_text;  // what the program printed
+  PcFile files[PC_FILES];
+  int dos_error;  // errno of the last failed file service
+};
+
+// Builds a PC with the given card in its initial state: video memory blank,
+// timer at divisor 65536, the host's tick handler on INT 08h, an empty
+// handler on INT 1Ch. The PC is not copied or moved once made.
+void pc_init(Pc& pc, CardKind card, PcHost host);
+
+// The processor lock.
+void pc_cpu_take(Pc& pc);
+void pc_cpu_give(Pc& pc);
+
+// Ports. Every access takes bus time; a port with no device reads 0xFF.
+uint8_t pc_inp(Pc& pc, uint16_t port);
+void pc_outp(Pc& pc, uint16_t port, uint8_t value);
+void pc_delay(Pc& pc, uint32_t count);  // an empty loop of count turns
+void pc_attach(Pc& pc, PcPortDevice dev);
+
+// Interrupts.
+PcVector pc_getvect(Pc& pc, uint8_t n);
+void pc_setvect(Pc& pc, uint8_t n, PcVector v);
+void pc_int(Pc& pc, uint8_t n);  // software interrupt: call the vector
+
+// The clock. Advances the machine by n samples, running each timer tick at
+// its exact sample, and writes the card's output as n interleaved stereo
+// frames (left, right) when out is not null. Takes the CPU itself.
+void pc_clock(Pc& pc, size_t n, int16_t* out);
+// Advances the machine to just after the next `count` ticks; stereo frames
+// made on the way go to `sink` (may be null).
+void pc_clock_ticks(Pc& pc, uint64_t count,
+                    void (*sink)(void* data, const int16_t* frames, size_t n),
+                    void* data);
+// Samples until the next tick, at the current divisor.
+uint64_t pc_samples_to_tick(const Pc& pc);
+
+// BIOS keyboard. The host pushes, the program's blocking read pops (and is
+// the only way the program reads keys).
+bool pc_pushkey(Pc& pc, uint16_t code);
+uint16_t pc_readkey(Pc& pc);
+bool pc_key_waiting(Pc& pc);
+// The main flow waits for the next timer tick (gives up the CPU meanwhile).
+void pc_wait_tick(Pc& pc);
+
+// Switches the PC off: every wait of the program ends with PcPowerOff.
+void pc_switch_off(Pc& pc);
+
+// The wait of a host that runs the clock from other threads: sleeps until a
+// key arrives, a tick passes or the PC is switched off.
+void pc_wait_threaded(Pc& pc, PcWait what);
+
+// Video BIOS.
+void pc_video_init50(Pc& pc);   // 8 x 8 font, bright backgrounds
+void pc_video_mode3(Pc& pc);    // back to 80 x 25 text, screen cleared
+
+// DOS services.
+int pc_dos_version(const Pc& pc);          // major * 256 + minor
+uint32_t pc_dos_free_memory(const Pc& pc); // bytes of free far heap
+void pc_dos_print(Pc& pc, const std::string& text);
+int pc_dos_open(Pc& pc, const char* path);    // read only; -1 on failure
+int pc_dos_create(Pc& pc, const char* path);  // write only, truncated
+long pc_dos_read(Pc& pc, int handle, void* buf, size_t n);
+long pc_dos_write(Pc& pc, int handle, const void* buf, size_t n);
+long pc_dos_seek(Pc& pc, int handle, long offset, int whence);
+// Closes a handle; for a created file, renames the finished file over the
+// old one. Returns false (and sets dos_error) when the file could not be
+// written whole: the old file is then left as it was.
+bool pc_dos_close(Pc& pc, int handle);
+
+// The program's own path (from /proc/self/exe unless the host set one), and
+// the directory the program keeps its bank in: $VORDANE_DIR when set; else
+// the program's own directory when it is writable; else
+// $XDG_DATA_HOME/vordane (default ~/.local/share/vordane), made if missing.
+// Ends with a '/'.
+std::string pc_dos_exe_path(Pc& pc);
+std::string pc_dos_program_dir(Pc& pc);

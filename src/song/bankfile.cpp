@@ -1,0 +1,90 @@
+// The bank file: read at start-up, written back at every confirmed quit.
+//
+//   offset 0   NOIS, 16-bit little-endian, 1..1666
+//   offset 2   NOIS records of 19 bytes: 8-character name, instrument record
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "editor/vordane.h"
+
+namespace {
+
+const uint8_t defi[BANKREC] = {'P', 'i', 'a', 'n', 'o', ' ', ' ', ' ', 0x00, 0x91,
+                               0x10, 0xF0, 0x01, 0x00, 0x11, 0x00, 0xF0, 0x03, 0x00};
+
+void take_default(Vordane& v) {
+  v.NOIS = 1;
+  std::memcpy(v.SAVINS.get(), defi, BANKREC);
+}
+
+// Keeps a copy of the bank file beside it before a quit rewrites it with
+// fewer records than the file holds.
+void keep_backup(Vordane& v) {
+  Pc& pc = *v.pc;
+  int in = pc_dos_open(pc, v.insf.c_str());
+  if (in < 0) return;
+  int out = pc_dos_create(pc, (v.insf + ".bak").c_str());
+  if (out >= 0) {
+    uint8_t buf[4096];
+    for (long n; (n = pc_dos_read(pc, in, buf, sizeof buf)) > 0;) pc_dos_write(pc, out, buf, size_t(n));
+    pc_dos_close(pc, out);
+  }
+  pc_dos_close(pc, in);
+}
+
+// Creates a new bank file holding the default record.
+void create_bank(Vordane& v) {
+  Pc& pc = *v.pc;
+  take_default(v);
+  int h = pc_dos_create(pc, v.insf.c_str());
+  if (h < 0) return;
+  uint8_t count[2] = {1, 0};
+  pc_dos_write(pc, h, count, 2);
+  pc_dos_write(pc, h, defi, BANKREC);
+  pc_dos_close(pc, h);
+}
+
+}  // namespace
+
+void readbank(Vordane& v) {
+  Pc& pc = *v.pc;
+  int h = pc_dos_open(pc, v.insf.c_str());
+  if (h < 0) {
+    // Only a missing bank is made anew; one that cannot be read is left
+    // alone.
+    if (pc.dos_error == ENOENT)
+      create_bank(v);
+    else
+      take_default(v);
+    return;
+  }
+  long size = pc_dos_seek(pc, h, 0, SEEK_END);
+  pc_dos_seek(pc, h, 0, SEEK_SET);
+  uint8_t count[2] = {0, 0};
+  long got = pc_dos_read(pc, h, count, 2);
+  long whole = got == 2 && size >= 2 ? (size - 2) / BANKREC : 0;
+  unsigned claimed = count[0] | count[1] << 8;
+  unsigned records = claimed;
+  bool short_bank = claimed == 0 || claimed > unsigned(BANKMAX) || long(claimed) > whole;
+  if (short_bank) records = unsigned(whole < BANKMAX ? whole : BANKMAX);
+  long read = records ? pc_dos_read(pc, h, v.SAVINS.get(), size_t(records) * BANKREC) : 0;
+  pc_dos_close(pc, h);
+  if (read < long(records) * BANKREC) {
+    short_bank = true;
+    records = read > 0 ? unsigned(read / BANKREC) : 0;
+  }
+  v.NOIS = uint16_t(records);
+  if (records == 0) take_default(v);
+  if (short_bank) keep_backup(v);
+}
+
+void writebank(Vordane& v) {
+  Pc& pc = *v.pc;
+  int h = pc_dos_create(pc, v.insf.c_str());
+  if (h < 0) return;
+  uint8_t count[2] = {uint8_t(v.NOIS), uint8_t(v.NOIS >> 8)};
+  pc_dos_write(pc, h, count, 2);
+  pc_dos_write(pc, h, v.SAVINS.get(), size_t(v.NOIS) * BANKREC);
+  pc_dos_close(pc, h);
+}

@@ -1,0 +1,148 @@
+// The pattern buffer and the packed pattern store: pack, unpack, store and
+// measure.
+//
+// Packed pattern events (first byte):
+//   0..17   v n     note n for voice v
+//   0xFE    v i     instrument i for voice v
+//   0xFD    v x     volume x for voice v
+//   0xFF    n       n rows pass
+//   0xFB            end: the next order entry follows
+//   0xFC    t       end: order index t follows
+//
+// Patterns may come from a song file of anyone's making, so unpacking and
+// measuring stop at byte 65519 of the store and at first bytes 18..250 (no
+// event), ignore voices above 17 and rows past 31, and never write outside
+// the pattern buffer.
+#include <algorithm>
+#include <cstring>
+
+#include "editor/vordane.h"
+
+namespace {
+
+constexpr int MAXPACKED = 4674;  // 32 full rows of 18 voices, and a jump
+
+bool is_event(uint8_t code) { return code < 18 || code > 250; }
+
+// Length of the event at pos, or 0 when the store ends inside it.
+unsigned event_length(const uint8_t* store, unsigned pos) {
+  uint8_t code = store[pos];
+  unsigned n = code < 18 || code == 0xFF || code == 0xFC ? 2 : code == 0xFB ? 1 : 3;
+  return pos + n <= STOREUSE ? n : 0;
+}
+
+}  // namespace
+
+uint16_t compilepat(Vordane& v, uint8_t* dest) {
+  uint16_t out = 0;
+  uint8_t count = 0;
+  int last = std::min<int>(v.JUMP, 31);
+  for (int r = 0; r <= last; r++) {
+    for (int voice = 0; voice < 18; voice++) {
+      const uint8_t* cell = &v.pat[voice * 96 + r * 3];
+      uint8_t note = cell[0], instrument = cell[1], volume = cell[2];
+      if (note == 0xFF && instrument == 0xFF && volume == 0xFF) continue;
+      if (count != 0) {
+        dest[out++] = 0xFF;
+        dest[out++] = count;
+        count = 0;
+      }
+      if (instrument != 0xFF) {
+        dest[out++] = 0xFE;
+        dest[out++] = uint8_t(voice);
+        dest[out++] = instrument;
+      }
+      if (volume != 0xFF) {
+        dest[out++] = 0xFD;
+        dest[out++] = uint8_t(voice);
+        dest[out++] = volume;
+      }
+      if (note != 0xFF) {
+        dest[out++] = uint8_t(voice);
+        dest[out++] = note;
+      }
+    }
+    count++;
+  }
+  dest[out++] = 0xFF;
+  dest[out++] = count;
+  if (v.JUMPT == 0xFF) {
+    dest[out++] = 0xFB;
+  } else {
+    dest[out++] = 0xFC;
+    dest[out++] = v.JUMPT;
+  }
+  return out;
+}
+
+void getpattern(Vordane& v) {
+  const uint8_t* store = v.MUSM.get();
+  std::memset(v.pat, 0xFF, sizeof v.pat);
+  unsigned pos = v.PATOFF[v.PAT];
+  unsigned row = 0;
+  v.JUMPT = 0xFF;
+  while (pos < STOREUSE && is_event(store[pos])) {
+    unsigned n = event_length(store, pos);
+    if (n == 0) break;
+    uint8_t code = store[pos];
+    if (code == 0xFB) break;
+    if (code == 0xFC) {
+      // Order indexes are 0..127, as the jump entry gives them.
+      v.JUMPT = store[pos + 1] & 0x7F;
+      break;
+    }
+    if (code == 0xFF) {
+      row += store[pos + 1];
+    } else if (row < 32) {
+      uint8_t voice = code < 18 ? code : store[pos + 1];
+      int byte = code < 18 ? 0 : code == 0xFE ? 1 : 2;
+      uint8_t value = store[pos + n - 1];
+      if (voice < 18) v.pat[voice * 96 + row * 3 + byte] = value;
+    }
+    pos += n;
+  }
+  // The skips add up to the number of rows; a pattern has 1 to 32.
+  v.JUMP = uint8_t(std::clamp<unsigned>(row, 1, 32) - 1);
+}
+
+uint16_t lenofpat(Vordane& v, uint8_t p) {
+  const uint8_t* store = v.MUSM.get();
+  unsigned start = v.PATOFF[p & 127];
+  unsigned pos = start;
+  while (pos < STOREUSE && is_event(store[pos])) {
+    unsigned n = event_length(store, pos);
+    if (n == 0) break;
+    uint8_t code = store[pos];
+    pos += n;
+    if (code == 0xFB || code == 0xFC) break;
+  }
+  return uint16_t(pos - start);
+}
+
+void putpattern(Vordane& v) {
+  if (v.SIZE > SIZELIMIT) return;
+  uint8_t* store = v.MUSM.get();
+  uint8_t* scratch = v.MUSB.get();
+  std::memcpy(scratch, store, STOREUSE);
+  uint16_t oldlen127 = v.PAT == 127 ? lenofpat(v, 127) : 0;
+
+  uint8_t packed[MAXPACKED];
+  uint16_t n = compilepat(v, packed);
+  unsigned at = v.PATOFF[v.PAT];
+  if (at < STOREUSE) std::memcpy(store + at, packed, std::min<unsigned>(n, STOREUSE - at));
+
+  if (v.PAT == 127) {
+    // No pattern follows; SIZE still counts the change, so it always equals
+    // 1092 plus the bytes of the 128 packed patterns.
+    v.SIZE = uint16_t(v.SIZE + n - oldlen127);
+    return;
+  }
+  uint16_t oldnext = v.PATOFF[v.PAT + 1];
+  uint16_t delta = uint16_t(n - uint16_t(oldnext - v.PATOFF[v.PAT]));
+  v.SIZE = uint16_t(v.SIZE + delta);
+  for (int q = v.PAT + 1; q < 128; q++) v.PATOFF[q] = uint16_t(v.PATOFF[q] + delta);
+
+  unsigned from = oldnext, to = v.PATOFF[v.PAT + 1];
+  if (from < STOREUSE && to < STOREUSE)
+    std::memmove(store + to, scratch + from, STOREUSE - std::max(from, to));
+}

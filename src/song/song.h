@@ -1,0 +1,49 @@
+// The song model and the song's files: the song's globals, the packed
+// pattern store, the song file, the instrument bank, the play image and the
+// play commands.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct Vordane;
+
+constexpr int PATBYTES = 18 * 96;     // the pattern buffer: 18 voices x 32 cells x 3
+constexpr uint16_t STOREUSE = 65520;  // pattern store and play image use bytes 0..65519
+constexpr uint16_t SIZELIMIT = 62464; // no store while SIZE is above this
+constexpr int BANKMAX = 1666;         // records the in-memory bank holds
+constexpr int BANKREC = 19;           // name (8) + instrument record (11)
+
+struct Song {
+  uint8_t pat[PATBYTES];  // current pattern: cell of voice v, row r at v*96 + r*3
+  uint8_t PAT;            // its number
+  uint8_t JUMP;           // its last row
+  uint8_t JUMPT;          // 255: next order entry; else the order index to go on at
+  std::unique_ptr<uint8_t[]> MUSM;  // pattern store, 65536 bytes
+  uint16_t PATOFF[128];
+  uint8_t ord[128];  // order list, 255 = end
+  uint8_t ORD;       // order cursor
+  uint8_t ins[64][11];
+  uint8_t insn[64][8];
+  uint8_t TEMPO;
+  uint16_t SIZE;
+  std::unique_ptr<uint8_t[]> MUSB;  // play image, 65536 bytes; scratch of putpattern
+
+  std::unique_ptr<uint8_t[]> SAVINS;  // in-memory bank, BANKMAX records
+  uint16_t NOIS;
+  std::string insf;  // bank file path
+  std::string musf;  // song file path
+
+  uint8_t OLDPAT, OLDORD, OLDTRAK, TRT;  // play commands and tracer
+};
+
+// Pattern store
+uint16_t compilepat(Vordane& v, uint8_t* dest);
+void getpattern(Vordane& v);
+void putpattern(Vordane& v);
+uint16_t lenofpat(Vordane& v, uint8_t p);
+
+// Instrument bank file
+void readbank(Vordane& v);
+void writebank(Vordane& v);
