@@ -1,0 +1,124 @@
+// opl2-render PROGRAM OUT.s16: plays a register program on the chip and
+// writes the samples as raw signed 16-bit little-endian mono at the
+// native rate.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "opl/opl2.h"
+#include "opl/program.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: opl2-render PROGRAM OUT.s16\n"
+    "\n"
+    "Plays the register program PROGRAM on an emulated YM3812 and writes the\n"
+    "output as raw signed 16-bit little-endian mono samples at 49716 Hz\n"
+    "(3579545 / 72).\n"
+    "\n"
+    "PROGRAM has one command a line, '#' starting a comment:\n"
+    "  w RR VV   write hexadecimal VV to register RR\n"
+    "  s N       generate N samples\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  version\n";
+
+bool read_all(const char* path, std::string& text, std::string& why) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    why = std::strerror(errno);
+    return false;
+  }
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool bad = std::ferror(f);
+  int err = errno;
+  std::fclose(f);
+  if (bad) {
+    why = std::strerror(err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("opl2-render %s\n", VORDANE_VERSION);
+      return 0;
+    }
+  }
+  if (args.size() != 2 || (args[0].size() > 1 && args[0][0] == '-') || (args[1].size() > 1 && args[1][0] == '-')) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  const char* prog_path = argv[1];
+  const char* out_path = argv[2];
+
+  std::string text, why;
+  if (!read_all(prog_path, text, why)) {
+    std::fprintf(stderr, "opl2-render: cannot read %s: %s\n", prog_path, why.c_str());
+    return 1;
+  }
+  std::vector<OplCommand> cmds;
+  OplParseError err;
+  if (!opl_parse_program(text, cmds, err)) {
+    std::fprintf(stderr, "opl2-render: %s:%zu: %s\n", prog_path, err.line, err.message.c_str());
+    return 1;
+  }
+
+  // A file is written beside the target and renamed at the end, so a
+  // failure leaves no partial file (and any old file as it was). Devices
+  // and pipes (/dev/stdout, a fifo) are written in place.
+  struct stat st;
+  bool in_place = stat(out_path, &st) == 0 && !S_ISREG(st.st_mode);
+  std::string tmp = in_place ? std::string(out_path) : std::string(out_path) + ".part" + std::to_string(getpid());
+  FILE* out = std::fopen(tmp.c_str(), "wb");
+  if (!out) {
+    std::fprintf(stderr, "opl2-render: cannot write %s: %s\n", out_path, std::strerror(errno));
+    return 1;
+  }
+  Opl2 chip;
+  opl2_reset(chip);
+  bool ok = true;
+  std::vector<unsigned char> bytes;
+  opl_run_program(chip, cmds, [&](const int16_t* s, size_t n) {
+    if (!ok) return;
+    bytes.resize(2 * n);
+    for (size_t i = 0; i < n; i++) {
+      uint16_t u = static_cast<uint16_t>(s[i]);
+      bytes[2 * i] = static_cast<unsigned char>(u & 0xFF);
+      bytes[2 * i + 1] = static_cast<unsigned char>(u >> 8);
+    }
+    ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  });
+  int werr = errno;
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    werr = errno;
+  }
+  if (ok && !in_place && std::rename(tmp.c_str(), out_path) != 0) {
+    ok = false;
+    werr = errno;
+  }
+  if (!ok) {
+    if (!in_place) std::remove(tmp.c_str());
+    std::fprintf(stderr, "opl2-render: cannot write %s: %s\n", out_path, std::strerror(werr));
+    return 1;
+  }
+  return 0;
+}
