@@ -20,6 +20,7 @@ Mode ordermode(Vordane& v) {
       putord(v);
       return key == KEY_F1 ? PATTERNMODE : INSTRUMENTMODE;
     }
+    orderkey(v, key);
   }
 }
 
@@ -34,6 +35,7 @@ Mode instrumentmode(Vordane& v) {
       return key == KEY_F1 ? PATTERNMODE : ORDERMODE;
     }
     if (key == KEY_ENTER) return FIELDMODE;
+    instrumentkey(v, key);
   }
 }
 
@@ -48,6 +50,7 @@ Mode fieldmode(Vordane& v) {
       return key == KEY_F1 ? PATTERNMODE : ORDERMODE;
     }
     if (key == KEY_F2 || key == KEY_ENTER || key == KEY_ESC) return INSTRUMENTMODE;
+    fieldkey(v, key);
   }
 }
 
@@ -63,6 +66,7 @@ Mode patternmode(Vordane& v) {
       putpat(v);
       return key == KEY_F2 ? INSTRUMENTMODE : ORDERMODE;
     }
+    patternkey(v, key);
   }
 }
 

@@ -47,3 +47,21 @@ uint16_t lenofpat(Vordane& v, uint8_t p);
 // Instrument bank file
 void readbank(Vordane& v);
 void writebank(Vordane& v);
+
+// Song file
+void loadfile(Vordane& v);
+void savefile(Vordane& v);
+
+// Instrument bank browser and store
+void loadins(Vordane& v);
+void saveins(Vordane& v);
+
+// Play image
+void compilesong(Vordane& v);
+
+// Play commands and the position tracer
+void playwhole(Vordane& v);
+void playpattern(Vordane& v);
+void playorder(Vordane& v);
+void playsong(Vordane& v, uint8_t start);
+void traceint(void* data);  // INT 1Ch handler; data is the Vordane

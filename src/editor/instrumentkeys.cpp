@@ -1,0 +1,4 @@
+#include "editor/modes.h"
+#include "editor/vordane.h"
+
+void instrumentkey(Vordane&, uint16_t) {}
