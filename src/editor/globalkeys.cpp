@@ -61,6 +61,10 @@ static bool globalchar(Vordane& v, uint8_t c) {
 uint16_t getinput(Vordane& v) {
   for (;;) {
     uint16_t key = getch2(v);
+    if (v.NOTICE) {
+      puttstr(v, v.titlebar, 0, 0, 80, 0x1E);
+      v.NOTICE = 0;
+    }
     if (key == 0x2D00) {
       quit(v);
       continue;
@@ -68,6 +72,18 @@ uint16_t getinput(Vordane& v) {
     if (globalchar(v, uint8_t(key & 0xFF))) continue;
     if (v.ALP == 0) return key;
     switch (key) {
+      case 0x3F00:
+        if (v.ord[0] != 255) playwhole(v);
+        return key;
+      case 0x4000:
+        playpattern(v);
+        return key;
+      case 0x4100:
+        if (v.ord[v.ORD] != 255) playorder(v);
+        return key;
+      case 0x4400:
+        savefile(v);
+        continue;
       case 0x3100:
         if (ask(v, "  Clear whole song?")) {
           clearpat(v);

@@ -28,6 +28,7 @@ void startup(Vordane& v, int argc, char** argv) {
   clearins(v);
   clearpat(v);
   clearord(v);
+  loadfile(v);
   putpat(v);
   putins(v);
 }

@@ -36,6 +36,8 @@ struct Song {
   std::string musf;  // song file path
 
   uint8_t OLDPAT, OLDORD, OLDTRAK, TRT;  // play commands and tracer
+
+  uint8_t NOTICE;  // 1 while row 0 shows a message that the next key removes
 };
 
 // Pattern store

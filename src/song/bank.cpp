@@ -1,0 +1,4 @@
+#include "editor/vordane.h"
+
+void loadins(Vordane&) {}
+void saveins(Vordane&) {}

@@ -1,0 +1,3 @@
+#include "editor/vordane.h"
+
+void compilesong(Vordane&) {}

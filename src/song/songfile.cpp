@@ -1,0 +1,4 @@
+#include "editor/vordane.h"
+
+void loadfile(Vordane&) {}
+void savefile(Vordane&) {}
