@@ -104,3 +104,24 @@ TEST_F(Pattern, Cursor) {
   putpatc(*v);
   EXPECT_EQ("14141487", attrs(47, 64, 4));
 }
+
+// Globals out of their ranges (a song file from elsewhere) never reach past
+// the page or the tables.
+TEST_F(Pattern, OutOfRangeGlobalsStayOnThePage) {
+  v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+  v->NOIS = 0xFFFF;
+  v->CV = 0xFF, v->TRAK = 0xFF, v->JUMP = 0xFF, v->JUMPT = 0xFE, v->ORD = 0xFF;
+  v->INSB = 0xFF, v->INSO = 0xFF, v->INSC = 0xFF, v->TEMPO = 0xFF, v->OCT = 0xFF;
+  std::string save(reinterpret_cast<char*>(pc->video + PC_PAGE_SIZE), PC_PAGE_SIZE);
+  putpat(*v);
+  putpatc(*v);
+  putord(*v);
+  putordc(*v);
+  putins(*v);
+  putinsc(*v);
+  putinsc2(*v);
+  putstat(*v);
+  putsins(*v, 1665);
+  putsinsc(*v, 0xFFFF);
+  EXPECT_EQ(save, std::string(reinterpret_cast<char*>(pc->video + PC_PAGE_SIZE), PC_PAGE_SIZE));
+}
