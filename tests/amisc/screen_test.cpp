@@ -37,6 +37,20 @@ TEST_F(Screen, StaticFrame) {
   }
 }
 
+TEST_F(Screen, TitleNamesTheCardFound) {
+  struct Case {
+    CardKind card;
+    const char* name;
+  } cases[] = {{CARD_NONE, "None       "}, {CARD_ADLIB, "Adlib or SB"}, {CARD_SBPRO, "SB Pro     "},
+               {CARD_SBPRO240, "SB Pro     "}};
+  for (const Case& c : cases) {
+    pc_init(*pc, c.card, PcHost{no_more_keys, pc.get()});
+    abmus_init(v->bmus, *pc);
+    setupscreen(*v);
+    EXPECT_EQ(c.name, text(0, 45, 11)) << int(c.card);
+  }
+}
+
 TEST_F(Screen, SaveAndRestoreTheWholePage) {
   setupscreen(*v);
   savescreen(*v);
