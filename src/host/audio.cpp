@@ -1,0 +1,135 @@
+// The clock of the threaded hosts: the audio device, or the wall clock.
+#include "host/audio.h"
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// SDL's audio thread asks for the next block: the machine advances by
+// exactly that many samples and the card's output is what is played.
+void audio_callback(void* data, Uint8* stream, int len) {
+  Audio& a = *static_cast<Audio*>(data);
+  pc_clock(*a.pc, size_t(len) / (2 * sizeof(int16_t)), reinterpret_cast<int16_t*>(stream));
+}
+
+uint64_t samples_in_ns(uint64_t ns) {
+  return uint64_t((unsigned __int128)ns * 3579545u / 72000000000u);
+}
+
+// Every few milliseconds, runs the machine for the samples the wall clock
+// says have passed; the sound made on the way is dropped.
+void wall_clock(Audio& a) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point origin = Clock::now();
+  const uint64_t max_lag = samples_in_ns(uint64_t{AUDIO_WALL_MAX_LAG_MS} * 1000000u);
+  uint64_t done = 0;
+  std::unique_lock<std::mutex> g(a.lock);
+  for (;;) {
+    a.wake.wait_for(g, std::chrono::milliseconds(AUDIO_WALL_STEP_MS), [&] { return a.stop; });
+    if (a.stop) return;
+    g.unlock();
+    uint64_t ns = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin).count());
+    uint64_t due = samples_in_ns(ns);
+    // After a stall (a suspended machine, a stopped process) time goes on
+    // from now instead of rushing through every tick that was missed.
+    if (due - done > max_lag) done = due - max_lag;
+    if (due > done) pc_clock(*a.pc, size_t(due - done), nullptr);
+    done = due;
+    g.lock();
+  }
+}
+
+// Sound libraries below SDL write their own complaints to stderr while a
+// device is looked for; the one line of audio_start says what matters.
+struct QuietStderr {
+  int saved;
+};
+
+QuietStderr quiet_stderr() {
+  std::fflush(stderr);
+  QuietStderr q{dup(STDERR_FILENO)};
+  int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  return q;
+}
+
+void loud_stderr(QuietStderr q) {
+  if (q.saved < 0) return;
+  dup2(q.saved, STDERR_FILENO);
+  close(q.saved);
+}
+
+bool open_device(Audio& a, std::string* why) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *why = std::string("no audio device (") + SDL_GetError() + ")";
+    return false;
+  }
+  a.sdl_up = true;
+  SDL_AudioSpec want{};
+  want.freq = AUDIO_RATE;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = AUDIO_FRAMES;
+  want.callback = audio_callback;
+  want.userdata = &a;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device takes.
+  a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (a.device == 0) {
+    *why = std::string("the audio device did not open (") + SDL_GetError() + ")";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    a.sdl_up = false;
+    return false;
+  }
+  SDL_PauseAudioDevice(a.device, 0);
+  return true;
+}
+
+}  // namespace
+
+bool audio_start(Audio& a, Pc& pc, bool want_audio, std::string* why) {
+  a.pc = &pc;
+  a.device = 0;
+  a.sdl_up = false;
+  a.stop = false;
+  std::string reason = "--audio=none";
+  if (want_audio) {
+    QuietStderr q = quiet_stderr();
+    bool open = open_device(a, &reason);
+    loud_stderr(q);
+    if (open) return true;
+  }
+  *why = "vordane: no sound: " + reason + "; time runs by the wall clock.";
+  a.wall = std::thread(wall_clock, std::ref(a));
+  return false;
+}
+
+void audio_stop(Audio& a) {
+  if (a.device != 0) {
+    SDL_CloseAudioDevice(a.device);  // waits for a running callback
+    a.device = 0;
+  }
+  if (a.sdl_up) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    a.sdl_up = false;
+  }
+  if (a.wall.joinable()) {
+    {
+      std::lock_guard<std::mutex> g(a.lock);
+      a.stop = true;
+    }
+    a.wake.notify_all();
+    a.wall.join();
+  }
+}

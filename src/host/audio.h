@@ -1,0 +1,37 @@
+// The machine's clock for the threaded hosts: the audio device's callback
+// runs it, so ticks fall on exact sample positions and the sound is heard;
+// without a device a thread runs it by the wall clock, silently.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "pc/pc.h"
+
+constexpr int AUDIO_RATE = 49716;        // the chip's rate, 3,579,545 / 72 rounded
+constexpr int AUDIO_FRAMES = 256;        // device buffer: about 5 ms
+constexpr int AUDIO_WALL_STEP_MS = 4;    // wall clock: how often time is brought up
+constexpr int AUDIO_WALL_MAX_LAG_MS = 100;  // a longer stall is skipped, not replayed
+
+struct Audio {
+  Pc* pc;
+  uint32_t device;  // SDL audio device; 0 when time runs by the wall clock
+  bool sdl_up;      // SDL's audio subsystem is initialised
+
+  // The wall clock.
+  std::thread wall;
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop;
+};
+
+// Starts the clock of `pc`: through the audio device when `want_audio` and
+// one opens, else by the wall clock. Returns true when the device sounds;
+// otherwise sets *why to one line saying why time runs silently.
+bool audio_start(Audio& a, Pc& pc, bool want_audio, std::string* why);
+
+// Stops the clock; when it returns, no callback or clock thread runs.
+void audio_stop(Audio& a);

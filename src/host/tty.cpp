@@ -1,0 +1,294 @@
+// The terminal host: the 80 x 50 page through ncursesw, keys as BIOS key
+// codes, the clock from the audio device or the wall clock.
+//
+// Threads: the program runs on its own; input and drawing on the caller's;
+// the clock on the audio callback or the wall-clock thread. Video memory is
+// read only under the CPU lock, keys go in through pc_pushkey.
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "host/audio.h"
+#include "host/host.h"
+
+namespace {
+
+constexpr int TTY_POLL_MS = 15;        // input wait: about 60 screen updates a second
+constexpr int TTY_ESC_DELAY_MS = 25;   // an Escape followed this soon is an Alt key
+constexpr int TTY_COLOURS = 16;
+constexpr int TTY_PAIRS = 256;         // every background with every foreground
+
+// VGA colour numbers to the terminal's, whose order differs.
+constexpr short ANSI_OF_VGA[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGHUP, SIGINT};
+
+// What gives the terminal back from a signal handler, where curses cannot
+// be called: the modes it had, and the sequences that undo curses' own.
+struct TtyRestore {
+  termios saved;
+  char reset[256];
+  size_t reset_len;
+};
+
+// A signal handler reaches nothing but a global: set only while curses runs.
+TtyRestore* restore_on_signal = nullptr;
+
+struct Tty {
+  Pc* pc;
+  uint8_t snap[PC_PAGE_SIZE];   // video memory as last copied
+  uint8_t shown[PC_PAGE_SIZE];  // what the terminal shows
+  bool full;                    // draw every cell next time
+  std::atomic<bool> ended;      // the program's thread is done
+  int code;                     // its exit code
+};
+
+void on_signal(int sig) {
+  if (TtyRestore* r = restore_on_signal) {
+    ssize_t n = write(STDOUT_FILENO, r->reset, r->reset_len);
+    (void)n;
+    tcsetattr(STDIN_FILENO, TCSANOW, &r->saved);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered with the default action once the handler returns
+}
+
+void add_reset(TtyRestore& r, const char* cap) {
+  const char* s = tigetstr(cap);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+  size_t n = std::strlen(s);
+  if (r.reset_len + n > sizeof r.reset) return;
+  std::memcpy(r.reset + r.reset_len, s, n);
+  r.reset_len += n;
+}
+
+// The terminal must be one, at least 80 x 50, with 16 colours. Reads the
+// terminal's description only; changes nothing. On success keeps what a
+// signal handler needs to restore it.
+bool tty_fits(TtyRestore& r, std::string* why) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *why = "vordane: --ui=tty needs a terminal on standard input and output.";
+    return false;
+  }
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
+    const char* term = getenv("TERM");
+    *why = std::string("vordane: the terminal type \"") + (term ? term : "") +
+           "\" is unknown; a terminal of at least 80 x 50 with 16 colours is needed.";
+    return false;
+  }
+  winsize ws{};
+  int cols = 0, rows = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+  }
+  if (cols <= 0 || rows <= 0) {
+    cols = tigetnum("cols");
+    rows = tigetnum("lines");
+  }
+  int colours = tigetnum("colors");
+  int pairs = tigetnum("pairs");
+  if (colours < 0) colours = 0;
+  r.reset_len = 0;
+  add_reset(r, "rmkx");
+  add_reset(r, "sgr0");
+  add_reset(r, "cnorm");
+  add_reset(r, "rmcup");
+  del_curterm(cur_term);
+  if (cols < PC_COLUMNS || rows < PC_ROWS || colours < TTY_COLOURS || pairs < TTY_PAIRS) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "vordane: the terminal must be at least %d x %d with %d colours; this one is %d x %d with %d colours",
+                  PC_COLUMNS, PC_ROWS, TTY_COLOURS, cols, rows, colours);
+    *why = line;
+    if (pairs < TTY_PAIRS) *why += " and " + std::to_string(pairs < 0 ? 0 : pairs) + " colour pairs (256 needed)";
+    *why += ".";
+    return false;
+  }
+  if (tcgetattr(STDIN_FILENO, &r.saved) != 0) {
+    *why = "vordane: the terminal's modes cannot be read.";
+    return false;
+  }
+  return true;
+}
+
+void catch_signals() {
+  for (int sig : CRASH_SIGNALS) signal(sig, on_signal);
+}
+
+void release_signals() {
+  for (int sig : CRASH_SIGNALS) signal(sig, SIG_DFL);
+}
+
+// Wide characters need a UTF-8 locale; the user's, or C.UTF-8.
+void use_utf8() {
+  std::setlocale(LC_ALL, "");
+  const char* set = nl_langinfo(CODESET);
+  if (std::strcmp(set, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void start_curses() {
+  raw();  // every key goes to the program; it has its own way out
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(TTY_ESC_DELAY_MS);
+  timeout(TTY_POLL_MS);
+  curs_set(0);
+  start_color();
+  assume_default_colors(ANSI_OF_VGA[0], ANSI_OF_VGA[0]);  // pair 0: black on black
+  for (int p = 1; p < TTY_PAIRS; p++) init_pair(short(p), ANSI_OF_VGA[p & 15], ANSI_OF_VGA[p >> 4]);
+}
+
+// A key that curses decoded, or a plain character, as a BIOS key code.
+uint16_t bios_key(int c) {
+  if (c >= KEY_F(1) && c <= KEY_F(10)) return uint16_t((0x3B + c - KEY_F(1)) << 8);
+  switch (c) {
+    case KEY_UP: return 0x4800;
+    case KEY_DOWN: return 0x5000;
+    case KEY_LEFT: return 0x4B00;
+    case KEY_RIGHT: return 0x4D00;
+    case KEY_PPAGE: case KEY_A3: return 0x4900;
+    case KEY_NPAGE: case KEY_C3: return 0x5100;
+    case KEY_HOME: case KEY_A1: return 0x4700;
+    case KEY_END: case KEY_C1: return 0x4F00;
+    case KEY_IC: return 0x5200;
+    case KEY_DC: return 0x5300;
+    case KEY_ENTER: case '\r': case '\n': return 0x1C0D;
+    case '\t': return 0x0F09;
+    case KEY_BTAB: return 0x0F00;
+    case KEY_BACKSPACE: case 127: case 8: return 0x0E08;
+    case ' ': return 0x3920;
+  }
+  return c > ' ' && c < 127 ? key_of_char((unsigned char)c) : 0;
+}
+
+// The keypad in application mode: Escape O and a letter.
+uint16_t keypad_key(int c) {
+  static constexpr char LETTERS[] = "jkmonpqrstuvwxyMX";
+  static constexpr char KEYS[] = "*+-/.0123456789\r=";
+  const char* at = c > 0 && c < 127 ? std::strchr(LETTERS, c) : nullptr;
+  if (at == nullptr) return 0;
+  char k = KEYS[at - LETTERS];
+  return k == '\r' ? 0x1C0D : key_of_char((unsigned char)k);
+}
+
+// After an Escape: what curses already holds behind it decides. A letter
+// makes an Alt key; nothing makes Escape itself.
+uint16_t escape_key() {
+  timeout(0);
+  int d = getch();
+  uint16_t code = 0x011B;
+  if (d == 'O') {
+    int e = getch();
+    code = e == ERR ? key_of_alt('o') : keypad_key(e);
+  } else if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
+    code = key_of_alt(char(d | 0x20));
+  } else if (d != ERR) {
+    ungetch(d);
+  }
+  timeout(TTY_POLL_MS);
+  return code;
+}
+
+void read_key(Tty& t) {
+  int c = getch();
+  if (c == ERR) return;
+  if (c == KEY_RESIZE) {
+    clear();
+    t.full = true;
+    return;
+  }
+  uint16_t code = c == 27 ? escape_key() : bios_key(c);
+  if (code != 0) pc_pushkey(*t.pc, code);
+}
+
+void draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
+  wchar_t text[2] = {wchar_t(cp437[ch]), 0};
+  cchar_t cell;
+  // Bit 7 is a bright background: nothing blinks.
+  setcchar(&cell, text, A_NORMAL, short(attr), nullptr);
+  mvadd_wch(row, col, &cell);
+}
+
+// Copies the page under the CPU lock and draws the cells that changed.
+void draw_screen(Tty& t) {
+  pc_cpu_take(*t.pc);
+  std::memcpy(t.snap, t.pc->video, PC_PAGE_SIZE);
+  pc_cpu_give(*t.pc);
+  bool changed = false;
+  for (size_t i = 0; i < PC_PAGE_SIZE; i += 2) {
+    if (!t.full && t.snap[i] == t.shown[i] && t.snap[i + 1] == t.shown[i + 1]) continue;
+    int row = int(i / (2 * PC_COLUMNS)), col = int(i / 2 % PC_COLUMNS);
+    draw_cell(row, col, t.snap[i], t.snap[i + 1]);
+    changed = true;
+  }
+  std::memcpy(t.shown, t.snap, PC_PAGE_SIZE);
+  t.full = false;
+  if (changed) refresh();
+}
+
+}  // namespace
+
+int tty_run(const HostOptions& o) {
+  TtyRestore restore;
+  std::string why;
+  if (!tty_fits(restore, &why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+
+  auto pc = std::make_unique<Pc>();
+  pc_init(*pc, o.card, PcHost{[](void* h, PcWait w) { pc_wait_threaded(*static_cast<Pc*>(h), w); }, pc.get()});
+  Audio audio;
+  if (!audio_start(audio, *pc, o.audio, &why)) std::fprintf(stderr, "%s\n", why.c_str());
+
+  use_utf8();
+  restore_on_signal = &restore;
+  catch_signals();
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    release_signals();
+    restore_on_signal = nullptr;
+    audio_stop(audio);
+    std::fprintf(stderr, "vordane: the terminal could not be set up.\n");
+    return 1;
+  }
+  start_curses();
+
+  auto t = std::make_unique<Tty>();
+  t->pc = pc.get();
+  t->full = true;
+  t->ended = false;
+  t->code = 0;
+  std::thread program([&] {
+    t->code = host_run_program(*pc, o);
+    t->ended = true;
+  });
+  while (!t->ended) {
+    read_key(*t);
+    draw_screen(*t);
+  }
+  program.join();
+  audio_stop(audio);
+
+  endwin();
+  delscreen(screen);
+  release_signals();
+  restore_on_signal = nullptr;
+  std::fputs(pc->stdout_text.c_str(), stdout);
+  std::fflush(stdout);
+  return t->code;
+}
