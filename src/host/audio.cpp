@@ -115,6 +115,15 @@ bool audio_start(Audio& a, Pc& pc, bool want_audio, std::string* why) {
   return false;
 }
 
+bool audio_check(Audio& a, std::string* why) {
+  if (a.device == 0 || SDL_GetAudioDeviceStatus(a.device) != SDL_AUDIO_STOPPED) return true;
+  SDL_CloseAudioDevice(a.device);
+  a.device = 0;
+  *why = "vordane: no sound: the audio device was lost; time runs by the wall clock.";
+  a.wall = std::thread(wall_clock, std::ref(a));
+  return false;
+}
+
 void audio_stop(Audio& a) {
   if (a.device != 0) {
     SDL_CloseAudioDevice(a.device);  // waits for a running callback

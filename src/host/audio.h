@@ -33,5 +33,10 @@ struct Audio {
 // otherwise sets *why to one line saying why time runs silently.
 bool audio_start(Audio& a, Pc& pc, bool want_audio, std::string* why);
 
+// A device that went away (unplugged, its server gone) stops calling back,
+// and with it the machine's time: time then goes on by the wall clock.
+// Returns false and sets *why on that change. Called by the host's loop.
+bool audio_check(Audio& a, std::string* why);
+
 // Stops the clock; when it returns, no callback or clock thread runs.
 void audio_stop(Audio& a);

@@ -277,9 +277,11 @@ int tty_run(const HostOptions& o) {
     t->code = host_run_program(*pc, o);
     t->ended = true;
   });
+  std::string lost;  // said once the terminal is back
   while (!t->ended) {
     read_key(*t);
     draw_screen(*t);
+    audio_check(audio, &lost);
   }
   program.join();
   audio_stop(audio);
@@ -288,6 +290,7 @@ int tty_run(const HostOptions& o) {
   delscreen(screen);
   release_signals();
   restore_on_signal = nullptr;
+  if (!lost.empty()) std::fprintf(stderr, "%s\n", lost.c_str());
   std::fputs(pc->stdout_text.c_str(), stdout);
   std::fflush(stdout);
   return t->code;
