@@ -85,8 +85,13 @@ void BM_Opl2Silent(benchmark::State& state) {
   for (unsigned ch = 0; ch < 9; ch++) note(c, ch, ch * 5, true);
   std::vector<int16_t> buf(kBlock);
   opl2_generate(c, buf.data(), buf.size());
-  for (unsigned ch = 0; ch < 9; ch++) note(c, ch, ch * 5, false);
-  for (int i = 0; i < 400; i++) opl2_generate(c, buf.data(), buf.size());
+  for (unsigned ch = 0; ch < 9; ch++) {
+    unsigned m = (ch / 3) * 8 + ch % 3;
+    opl2_write(c, static_cast<uint8_t>(0x80 + m), 0x0F, 0);  // fastest release
+    opl2_write(c, static_cast<uint8_t>(0x83 + m), 0x0F, 0);
+    note(c, ch, ch * 5, false);
+  }
+  for (int i = 0; i < 100; i++) opl2_generate(c, buf.data(), buf.size());
   for (auto _ : state) {
     opl2_generate(c, buf.data(), buf.size());
     benchmark::DoNotOptimize(buf.data());

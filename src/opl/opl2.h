@@ -40,11 +40,9 @@ struct Opl2Operator {
   // Generator state.
   uint32_t phase;    // phase accumulator; bits 9..18 are the 10-bit phase
   uint16_t env;      // envelope attenuation, 0 (loud) .. 0x1FF (silent)
-  uint16_t env_out;  // attenuation applied this sample
   uint8_t stage;     // OPL2_ATTACK .. OPL2_RELEASE
   uint8_t key;       // OPL2_KEY_* bits; any bit set means keyed
   uint8_t ksl_att;   // key scale level attenuation of the channel's pitch
-  uint8_t pad_;
   int16_t out;       // last output
   int16_t prev_out;  // output before that, for feedback
 };

@@ -140,7 +140,6 @@ void opl2_reset(Opl2& c) {
   for (unsigned s = 0; s < 18; s++) {
     Opl2Operator& o = c.op[s];
     o.env = 0x1FF;
-    o.env_out = 0x1FF;
     o.stage = OPL2_RELEASE;
   }
   c.noise = 1;

@@ -63,7 +63,23 @@ Tables make_tables() {
     for (int add = 0; add < 14; add++)
       for (int lo = 0; lo < 4; lo++)
         for (int code = 0; code < RATE_CODES; code++)
-          t.eg_shift[eg_state_index(odd, add, lo)][code] = eg_shift_for(code, odd, add, lo);
+        {
+          uint8_t shift = eg_shift_for(code, odd, add, lo);
+          t.eg_shift[eg_state_index(odd, add, lo)][code] = shift;
+          t.eg_inc[eg_state_index(odd, add, lo)][code] = static_cast<uint8_t>(shift ? 1u << (shift - 1) : 0);
+        }
+  for (int j = 0; j < 23; j++) {
+    uint32_t nz = 1u << j;
+    for (int step = 0; step < 36; step++) nz = (nz >> 1) | ((((nz >> 14) ^ nz) & 1) << 22);
+    t.noise_jump[0][j] = nz;
+  }
+  for (int k = 1; k < 48; k++)
+    for (int j = 0; j < 23; j++) {
+      uint32_t r = 0, col = t.noise_jump[k - 1][j];
+      for (int i = 0; i < 23; i++)
+        if ((col >> i) & 1) r ^= t.noise_jump[k - 1][i];
+      t.noise_jump[k][j] = r;
+    }
   return t;
 }
 

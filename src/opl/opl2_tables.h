@@ -23,15 +23,32 @@ struct Tables {
   uint16_t wave[4][1024];
   // 2^(-x/256) with 11 significant bits, scaled so that index 0 is 4084.
   uint16_t exp[256];
-  // Envelope step shift (0 = no step) per timer state and rate code.
+  // Envelope step shift (0 = no step) per timer state and rate code, and
+  // the decay/release increment it gives (1 << (shift - 1), or 0).
   uint8_t eg_shift[EG_STATES][RATE_CODES];
+  uint8_t eg_inc[EG_STATES][RATE_CODES];
+  // The noise register after 36 * 2^k steps, as a GF(2) matrix: column j
+  // is where state bit j goes.
+  uint32_t noise_jump[48][23];
 };
 
 const Tables& tables();
 
+// The noise register after n samples (36 n steps).
+inline uint32_t noise_jump(const Tables& t, uint32_t nz, uint64_t n) {
+  for (int k = 0; n; k++, n >>= 1) {
+    if (!(n & 1)) continue;
+    uint32_t r = 0;
+    for (int j = 0; j < 23; j++)
+      if ((nz >> j) & 1) r ^= t.noise_jump[k][j];
+    nz = r;
+  }
+  return nz;
+}
+
 // Attenuation (log-sine + envelope, 1/256 octave units) to a linear output.
+// level stays below 0x2000: at most 0x1000 (silent part) + 0x1FF << 3.
 inline int16_t attenuate(const Tables& t, uint32_t level) {
-  if (level > 0x1FFF) level = 0x1FFF;
   return static_cast<int16_t>((t.exp[level & 0xFF] << 1) >> (level >> 8));
 }
 
