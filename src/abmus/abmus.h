@@ -73,7 +73,7 @@ void set_volume(Abmus& d, int voice, int level);
 // Timer interrupt and song player. musicat and music answer:
 constexpr int ABMUS_PLAYING = 0;
 constexpr int ABMUS_NOCARD = 1;
-constexpr int ABMUS_NOFILE = 2;    // cannot be opened, or not read whole
+constexpr int ABMUS_NOFILE = 2;  // cannot be opened, or not read whole
 constexpr int ABMUS_NOMEMORY = 3;
 constexpr int ABMUS_NOTIMAGE = 4;  // over 65535 bytes, sections past its end,
                                    // or no entry to play (empty order list,

@@ -22,8 +22,8 @@ TEST(Detect, FindsEachCardByTheTimerTest) {
     int type;
     uint16_t base, base2;
   };
-  for (Case c : {Case{CARD_SBPRO, 2, 0x220, 0x222}, Case{CARD_SBPRO240, 2, 0x240, 0x242},
-                 Case{CARD_ADLIB, 1, 0, 0}}) {
+  for (Case c :
+       {Case{CARD_SBPRO, 2, 0x220, 0x222}, Case{CARD_SBPRO240, 2, 0x240, 0x242}, Case{CARD_ADLIB, 1, 0, 0}}) {
     Rig r(c.card, false);
     EXPECT_EQ(detect_scard(r.d), c.type) << card_name(c.card);
     EXPECT_EQ(r.d.CARDTYPE, c.type);
@@ -127,8 +127,8 @@ TEST(Writers, VoicesReachTheChipsOfTheVoiceMode) {
       noteon(r.d, v, 4, 9);
       std::vector<Write> w = r.writes();
       uint16_t want = v ? c.odd : c.even;
-      SCOPED_TRACE(testing::Message() << card_name(c.card) << " mode " << c.mode << " toggle "
-                                      << c.toggle << " voice " << v);
+      SCOPED_TRACE(testing::Message()
+                   << card_name(c.card) << " mode " << c.mode << " toggle " << c.toggle << " voice " << v);
       if (want == 0) {
         EXPECT_TRUE(w.empty());
       } else {

@@ -69,8 +69,8 @@ TEST(Untrusted, SkipOrTempoZeroWaitsOneTick) {
 TEST(Untrusted, EventsForVoicesOrInstrumentsPastTheTablesAreIgnored) {
   Rig r(CARD_SBPRO);
   Record ins = {0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  Bytes p = {18, 0x40, 0xFA, 0x40, 0xFD, 18, 0, 0xFE, 200, 0, 0xFE, 0, 1, 0xFE, 0, 0xFA,
-             4, 0x40, 0xFF, 32, 0xFB};
+  Bytes p = {18, 0x40, 0xFA, 0x40, 0xFD, 18, 0,    0xFE, 200, 0,   0xFE,
+             0,  1,    0xFE, 0,    0xFA, 4,  0x40, 0xFF, 32,  0xFB};
   Bytes img = build({7, {0}, {p}, {ins}});
   play(r, img);
   r.ticks(1);
@@ -82,7 +82,8 @@ TEST(Untrusted, EndOrJumpToAPatternOutsideTheImageIsIgnored) {
   Rig r(CARD_SBPRO);
   // Entry 1 names pattern 1, whose offset points past the image, entry 2
   // pattern 5, past the offset table.
-  Song s{1, {0, 1, 2}, {{0, 0x40, 0xFF, 1, 0xFB, 2, 0x40, 0xFF, 1, 0xFC, 2, 4, 0x40, 0xFF, 1, 0xFC, 0}, {}}, {}};
+  Song s{
+      1, {0, 1, 2}, {{0, 0x40, 0xFF, 1, 0xFB, 2, 0x40, 0xFF, 1, 0xFC, 2, 4, 0x40, 0xFF, 1, 0xFC, 0}, {}}, {}};
   Bytes img = build(s);
   img[4 + 2] = 0xF0;
   img[4 + 3] = 0xFF;
@@ -163,11 +164,11 @@ TEST_F(MusicFile, RefusesWhatIsNotAWholePlayImage) {
     std::string path;
     int code;
   };
-  for (const Case& c : {Case{dir + "/missing", ABMUS_NOFILE}, Case{dir, ABMUS_NOFILE},
-                        Case{put("big", big, big.size()), ABMUS_NOTIMAGE},
-                        Case{put("short", img, patdata(s) - 1), ABMUS_NOTIMAGE},
-                        Case{put("img", img, patdata(s)), ABMUS_NOTIMAGE},
-                        Case{put("img", img, 3), ABMUS_NOTIMAGE}}) {
+  for (const Case& c :
+       {Case{dir + "/missing", ABMUS_NOFILE}, Case{dir, ABMUS_NOFILE},
+        Case{put("big", big, big.size()), ABMUS_NOTIMAGE},
+        Case{put("short", img, patdata(s) - 1), ABMUS_NOTIMAGE},
+        Case{put("img", img, patdata(s)), ABMUS_NOTIMAGE}, Case{put("img", img, 3), ABMUS_NOTIMAGE}}) {
     Rig r(CARD_SBPRO);
     EXPECT_EQ(music(r.d, c.path.c_str()), c.code) << c.path;
     EXPECT_EQ(r.d.PLAYING, 0);
