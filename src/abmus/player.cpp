@@ -10,9 +10,10 @@ const uint8_t EVENTLEN[5] = {1, 2, 3, 3, 2};
 // An end or jump event moves to the entry's pattern; to an entry whose
 // pattern is not in the image it is ignored.
 uint32_t nextentry(Abmus& d, uint16_t index, uint32_t pos, uint32_t len) {
+  uint16_t entry = ordwrap(d, index);
   uint16_t start;
-  if (!patstart(d, ordwrap(d, index), &start)) return pos + len;
-  d.ORDIDX = ordwrap(d, index);
+  if (!patstart(d, entry, &start)) return pos + len;
+  d.ORDIDX = entry;
   return start;
 }
 
