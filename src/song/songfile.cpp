@@ -1,4 +1,112 @@
+// The song file, little-endian:
+//
+//   0         2    magic 0x51 0x52
+//   2         512  insn
+//   514       1    TEMPO
+//   515       1    L, the order length
+//   516       256  PATOFF
+//   772       L    ord[0 .. L-1]
+//   772+L     704  ins
+//   1476+L    D    the 128 packed patterns, D = PATOFF[127] + lenofpat(127)
+//
+// Files may come from anyone: an order length above 128 makes a file no song
+// file; every other section is taken as far as the file reaches, and what
+// the views, the pattern store and the player rely on is brought in range.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "editor/vordane.h"
 
-void loadfile(Vordane&) {}
-void savefile(Vordane&) {}
+namespace {
+
+constexpr uint8_t MAGIC[2] = {0x51, 0x52};
+constexpr int HEADER = 512 + 1 + 1 + 256;  // insn, TEMPO, L, PATOFF
+
+// The order length: the entries before the first 255, at most 64.
+uint8_t orderlength(Vordane& v) {
+  uint8_t L = 0;
+  while (L < 64 && v.ord[L] != 255) L++;
+  return L;
+}
+
+// The same count putpattern keeps moving: 1092 and the 128 packed patterns.
+uint16_t storesize(Vordane& v) {
+  unsigned size = 1092;
+  for (int p = 0; p < 128; p++) size += lenofpat(v, uint8_t(p));
+  return uint16_t(std::min(size, 0xFFFFu));
+}
+
+// Row 0 tells of the failed save until the next key (getinput restores it).
+void notsaved(Vordane& v) {
+  char text[81];
+  std::memset(text, ' ', 80);
+  puttstr(v, text, 0, 0, 80, 0x5F);
+  int n = std::snprintf(text, sizeof text, "  Song not saved: %s", std::strerror(v.pc->dos_error));
+  puttstr(v, text, 0, 0, std::clamp(n, 0, 80), 0x5F);
+  v.NOTICE = 1;
+}
+
+}  // namespace
+
+void loadfile(Vordane& v) {
+  Pc& pc = *v.pc;
+  int h = pc_dos_open(pc, v.musf.c_str());
+  if (h < 0) return;
+  uint8_t magic[2] = {0, 0};
+  if (pc_dos_read(pc, h, magic, 2) != 2 || std::memcmp(magic, MAGIC, 2) != 0) {
+    pc_dos_close(pc, h);
+    return;
+  }
+  uint8_t head[HEADER];
+  long got = std::max(pc_dos_read(pc, h, head, HEADER), 0L);
+  uint8_t L = got > 513 ? head[513] : 0;
+  if (L > 128) {
+    pc_dos_close(pc, h);
+    return;
+  }
+  std::memcpy(v.insn, head, size_t(std::min(got, 512L)));
+  // The editor keeps the tempo in 1..15; the views and the player rely on it.
+  if (got > 512) v.TEMPO = std::clamp<uint8_t>(head[512], 1, 15);
+  for (long i = 0; i + 514 < got; i++) {
+    uint16_t& o = v.PATOFF[i / 2];
+    o = i % 2 ? uint16_t((o & 0x00FF) | head[514 + i] << 8) : uint16_t((o & 0xFF00) | head[514 + i]);
+  }
+  // A file that ends early has nothing more to read: those reads get 0 bytes.
+  uint8_t order[128];
+  long n = std::max(pc_dos_read(pc, h, order, L), 0L);
+  // Pattern numbers are 0..127, as the order editor folds them.
+  for (long i = 0; i < n; i++) v.ord[i] = order[i] == 255 ? 255 : order[i] & 0x7F;
+  pc_dos_read(pc, h, v.ins, sizeof v.ins);
+  pc_dos_read(pc, h, v.MUSM.get(), STOREUSE);
+  pc_dos_close(pc, h);
+  v.SIZE = storesize(v);
+  getpattern(v);
+}
+
+void savefile(Vordane& v) {
+  Pc& pc = *v.pc;
+  uint8_t L = orderlength(v);
+  if (L == 0) return;
+  int h = pc_dos_create(pc, v.musf.c_str());
+  if (h < 0) {
+    notsaved(v);
+    return;
+  }
+  putpattern(v);
+  uint8_t head[2 + HEADER];
+  std::memcpy(head, MAGIC, 2);
+  std::memcpy(head + 2, v.insn, 512);
+  head[514] = v.TEMPO;
+  head[515] = L;
+  for (int p = 0; p < 128; p++) {
+    head[516 + 2 * p] = uint8_t(v.PATOFF[p]);
+    head[517 + 2 * p] = uint8_t(v.PATOFF[p] >> 8);
+  }
+  unsigned D = std::min<unsigned>(v.PATOFF[127] + lenofpat(v, 127), STOREUSE);
+  pc_dos_write(pc, h, head, sizeof head);
+  pc_dos_write(pc, h, v.ord, L);
+  pc_dos_write(pc, h, v.ins, sizeof v.ins);
+  pc_dos_write(pc, h, v.MUSM.get(), D);
+  if (!pc_dos_close(pc, h)) notsaved(v);
+}
