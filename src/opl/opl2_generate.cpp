@@ -19,7 +19,7 @@ using namespace opl2_detail;
 
 namespace {
 
-constexpr size_t kBlock = 256;
+constexpr size_t kBlock = 128;
 
 // A stretch of samples: how many, and how many at each vibrato position
 // (which is all the phases need).
@@ -128,113 +128,137 @@ void skip_globals(Opl2& c, Span& s, size_t n, const Tables& t) {
   c.noise = noise_jump(t, c.noise, n);
 }
 
-// An operator's hot state, held in locals through a block.
-struct Op {
-  uint32_t phase;
-  int env;
-  int out, prev;
-  unsigned stage;
-  bool keyed;
-  unsigned atten, am, sl, wave;
-  uint8_t rate[4];
-  const uint32_t* inc;
-};
-
-inline Op load(const Opl2Operator& o) {
-  Op r;
-  r.phase = o.phase;
-  r.env = o.env;
-  r.out = o.out;
-  r.prev = o.prev_out;
-  r.stage = o.stage;
-  r.keyed = o.key != 0;
-  r.atten = o.atten;
-  r.am = o.am_mask;
-  r.sl = o.sl;
-  r.wave = o.wave;
-  std::memcpy(r.rate, o.rate, 4);
-  r.inc = o.inc;
-  return r;
-}
-
-inline void store(Opl2Operator& o, const Op& r) {
-  o.phase = r.phase;
-  o.env = static_cast<uint16_t>(r.env);
-  o.out = static_cast<int16_t>(r.out);
-  o.prev_out = static_cast<int16_t>(r.prev);
-  o.stage = static_cast<uint8_t>(r.stage);
-}
-
 inline bool at_rest(const Opl2Operator& o) {
   return !o.key && o.stage == OPL2_RELEASE && o.env == 0x1FF;
 }
 
-// Attack, and the samples where the key changes the stage.
-bool envelope_slow(Op& o, const uint8_t* shift_row) {
-  bool reset = o.keyed && o.stage == OPL2_RELEASE;
-  unsigned code = o.rate[reset ? unsigned{OPL2_ATTACK} : o.stage];
-  unsigned shift = shift_row[code];
-  unsigned rate_hi = code >> 2;
+// ---- envelope and phase passes, one operator through a block ----------
+
+// Runs the envelope over the block, writing each sample's attenuation << 3
+// (from the envelope before that sample's step, as on the chip). Returns
+// whether a key-on restarts the phase; the key is fixed within a block, so
+// that can only be at its first sample.
+bool envelope_pass(Opl2Operator& o, const Tables& t, const Globals& g, uint16_t* env8) {
+  const size_t n = g.n;
+  const unsigned atten = o.atten, am = o.am_mask;
+  const bool keyed = o.key != 0;
   int env = o.env;
-  int next = env;
-  if (reset && rate_hi == 15) next = 0;  // AR 15 attacks at once
-  bool off = (env & 0x1F8) == 0x1F8;
-  if (o.stage != OPL2_ATTACK && !reset && off) next = 0x1FF;
-  int inc = 0;
-  switch (o.stage) {
-    case OPL2_ATTACK:
-      if (env == 0) o.stage = OPL2_DECAY;
-      else if (o.keyed && shift > 0 && rate_hi != 15) inc = (~env) >> (4 - shift);
-      break;
-    case OPL2_DECAY:
-      if ((env >> 4) == static_cast<int>(o.sl)) o.stage = OPL2_SUSTAIN;
-      else if (!off && !reset && shift > 0) inc = 1 << (shift - 1);
-      break;
-    default:
-      if (!off && !reset && shift > 0) inc = 1 << (shift - 1);
-      break;
+  unsigned stage = o.stage;
+  auto level = [&](size_t i) {
+    unsigned l = static_cast<unsigned>(env) + atten + (g.trem[i] & am);
+    return static_cast<uint16_t>((l > 0x1FF ? 0x1FF : l) << 3);
+  };
+  size_t i = 0;
+  bool reset = false;
+
+  if (keyed == (stage == OPL2_RELEASE)) {
+    // First sample after a key change: key-on from release, or key-off.
+    env8[0] = level(0);
+    reset = keyed;
+    unsigned code = o.rate[reset ? unsigned{OPL2_ATTACK} : stage];
+    unsigned shift = t.eg_shift[code][g.eg[0]];
+    unsigned rate_hi = code >> 2;
+    int next = env;
+    if (reset && rate_hi == 15) next = 0;  // AR 15 attacks at once
+    bool off = (env & 0x1F8) == 0x1F8;
+    if (stage != OPL2_ATTACK && !reset && off) next = 0x1FF;
+    int inc = 0;
+    if (stage == OPL2_DECAY && (env >> 4) == o.sl) stage = OPL2_SUSTAIN;
+    else if (stage != OPL2_ATTACK && !off && !reset && shift > 0) inc = 1 << (shift - 1);
+    // (a key-off in attack takes no attack step)
+    env = (next + inc) & 0x1FF;
+    stage = keyed ? unsigned{OPL2_ATTACK} : unsigned{OPL2_RELEASE};
+    i = 1;
   }
-  o.env = (next + inc) & 0x1FF;
-  if (reset) o.stage = OPL2_ATTACK;
-  if (!o.keyed) o.stage = OPL2_RELEASE;
+
+  if (stage == OPL2_ATTACK) {
+    // Keyed: an exponential approach to 0, then decay.
+    const unsigned code = o.rate[OPL2_ATTACK];
+    const uint8_t* shifts = t.eg_shift[code];
+    const bool stuck = (code >> 2) == 15;  // AR 15 moves only at key-on
+    for (; i < n; i++) {
+      env8[i] = level(i);
+      if (env == 0) {
+        stage = OPL2_DECAY;
+        i++;
+        break;
+      }
+      unsigned shift = shifts[g.eg[i]];
+      if (shift && !stuck) env = (env + ((~env) >> (4 - shift))) & 0x1FF;
+    }
+  }
+
+  if (stage == OPL2_DECAY && i < n) {
+    const uint8_t* incs = t.eg_inc[o.rate[OPL2_DECAY]];
+    const int sl = o.sl;
+    for (; i < n; i++) {
+      env8[i] = level(i);
+      bool off = (env & 0x1F8) == 0x1F8;
+      if ((env >> 4) == sl) {
+        stage = OPL2_SUSTAIN;
+        if (off) env = 0x1FF;
+        i++;
+        break;
+      }
+      env = off ? 0x1FF : env + incs[g.eg[i]];
+    }
+  }
+
+  if (i < n) {
+    // Sustain or release: a steady climb, or nothing.
+    const unsigned code = o.rate[stage];
+    if (code == RATE_ZERO || env == 0x1FF) {
+      for (; i < n; i++) env8[i] = level(i);
+      if ((env & 0x1F8) == 0x1F8) env = 0x1FF;
+    } else {
+      const uint8_t* incs = t.eg_inc[code];
+      for (; i < n; i++) {
+        env8[i] = level(i);
+        env = (env & 0x1F8) == 0x1F8 ? 0x1FF : env + incs[g.eg[i]];
+      }
+    }
+  }
+  o.env = static_cast<uint16_t>(env);
+  o.stage = static_cast<uint8_t>(stage);
   return reset;
 }
 
-// One envelope step. Returns the attenuation of this sample, which is the
-// one from before the step, as on the chip; reset tells a key-on that
-// restarts the phase.
-inline unsigned envelope(Op& o, const Tables& t, unsigned eg, unsigned trem, bool& reset) {
-  unsigned level = static_cast<unsigned>(o.env) + o.atten + (trem & o.am);
-  unsigned env_out = level > 0x1FF ? 0x1FF : level;
-  reset = false;
-  if (o.stage == OPL2_ATTACK || o.keyed == (o.stage == OPL2_RELEASE)) {
-    reset = envelope_slow(o, t.eg_shift[eg]);
-  } else {
-    // Keyed in decay or sustain, or released: a steady climb.
-    int inc = t.eg_inc[eg][o.rate[o.stage]];
-    if (o.stage == OPL2_DECAY && (o.env >> 4) == static_cast<int>(o.sl)) {
-      o.stage = OPL2_SUSTAIN;
-      inc = 0;
-    }
-    o.env = (o.env & 0x1F8) == 0x1F8 ? 0x1FF : o.env + inc;
+// Runs the phase over the block, writing each sample's 10-bit phase (the
+// one before that sample's step).
+void phase_pass(Opl2Operator& o, const Globals& g, bool reset, uint16_t* ph) {
+  const size_t n = g.n;
+  uint32_t phase = o.phase;
+  size_t i = 0;
+  if (reset && n) {
+    ph[0] = static_cast<uint16_t>((phase >> 9) & 0x3FF);
+    phase = o.inc[g.vib[0]];
+    i = 1;
   }
-  return env_out;
+  bool vib = false;
+  for (int v = 1; v < 8; v++) vib |= o.inc[v] != o.inc[0];
+  if (!vib) {
+    const uint32_t inc = o.inc[0];
+    for (; i < n; i++) {
+      ph[i] = static_cast<uint16_t>((phase >> 9) & 0x3FF);
+      phase += inc;
+    }
+  } else {
+    for (; i < n; i++) {
+      ph[i] = static_cast<uint16_t>((phase >> 9) & 0x3FF);
+      phase += o.inc[g.vib[i]];
+    }
+  }
+  o.phase = phase;
 }
 
-// Envelope, phase and output of one operator for one sample; returns the
-// 10-bit phase of the sample (for the rhythm bits).
-inline unsigned run(Op& o, const Tables& t, const Globals& g, size_t i, int mod) {
-  bool reset;
-  unsigned env_out = envelope(o, t, g.eg[i], g.trem[i], reset);
-  unsigned p = (o.phase >> 9) & 0x3FF;
-  if (reset) o.phase = 0;
-  o.phase += o.inc[g.vib[i]];
-  o.prev = o.out;
-  o.out = wave_out(t, o.wave, p + static_cast<unsigned>(mod), env_out);
-  return p;
-}
+struct OpBlock {
+  uint16_t env8[kBlock];
+  uint16_t ph[kBlock];
+};
 
-inline int feedback(const Op& o, unsigned fb) { return fb ? (o.prev + o.out) >> (9 - fb) : 0; }
+inline void run_op(Opl2Operator& o, const Tables& t, const Globals& g, OpBlock& b) {
+  phase_pass(o, g, envelope_pass(o, t, g, b.env8), b.ph);
+}
 
 // How a channel reaches the mix: on time (channels 0..5), with its carrier
 // a sample late (6..8, as the chip mixes them), or as the bass drum
@@ -247,30 +271,69 @@ inline int channel_sum(int mod_out, int car_out, bool additive) {
   return additive ? mod_out + car_out : car_out;
 }
 
-// Full generation of a two-operator channel. track_hh keeps the hi-hat
-// operator's phase bits for rhythm mode.
-template <Kind kKind>
-void channel_full(Opl2& c, unsigned chn, const Tables& t, const Globals& g, int32_t* mix) {
-  const Opl2Channel& ch = c.ch[chn];
-  unsigned ms = (chn / 3) * 6 + chn % 3;
-  Op m = load(c.op[ms]);
-  Op k = load(c.op[ms + 3]);
-  const unsigned fb = ch.fb;
-  const bool additive = ch.con;
-  unsigned last_mp = 0;
-  for (size_t i = 0; i < g.n; i++) {
-    last_mp = run(m, t, g, i, feedback(m, fb));
-    if (kKind != ON_TIME) mix[i] += channel_sum<kKind>(m.out, k.out, additive);
-    run(k, t, g, i, additive ? 0 : m.out);
-    if (kKind == ON_TIME) mix[i] += channel_sum<kKind>(m.out, k.out, additive);
+inline void set_hh_bits(Opl2& c, unsigned p) {
+  c.hh_bit2 = (p >> 2) & 1;
+  c.hh_bit3 = (p >> 3) & 1;
+  c.hh_bit7 = (p >> 7) & 1;
+  c.hh_bit8 = (p >> 8) & 1;
+}
+
+// Full generation of up to three channels of one kind together. Feedback
+// makes each channel's samples a chain of dependent table lookups; running
+// three chains side by side keeps the processor busy.
+struct ChanWork {
+  OpBlock m, k;  // modulator, carrier
+};
+
+template <Kind kKind, int K>
+void channels_full(Opl2& c, const unsigned* chans, const Tables& t, const Globals& g, ChanWork* w,
+                   int32_t* mix) {
+  const uint16_t* mw[K];
+  const uint16_t* kw[K];
+  int mout[K], mprev[K], kout[K], kprev[K];
+  unsigned fb_shift[K];
+  int fb_mask[K], car_mask[K], add_mask[K];
+  for (int j = 0; j < K; j++) {
+    unsigned chn = chans[j];
+    unsigned ms = (chn / 3) * 6 + chn % 3;
+    Opl2Operator& mo = c.op[ms];
+    Opl2Operator& ko = c.op[ms + 3];
+    run_op(mo, t, g, w[j].m);
+    run_op(ko, t, g, w[j].k);
+    mw[j] = t.wave[mo.wave];
+    kw[j] = t.wave[ko.wave];
+    mout[j] = mo.out;
+    mprev[j] = mo.prev_out;
+    kout[j] = ko.out;
+    kprev[j] = ko.prev_out;
+    const Opl2Channel& ch = c.ch[chn];
+    fb_shift[j] = ch.fb ? 9u - ch.fb : 0u;
+    fb_mask[j] = ch.fb ? -1 : 0;
+    car_mask[j] = ch.con ? 0 : -1;                         // FM: carrier takes the modulator
+    add_mask[j] = (ch.con && kKind != BASS_DRUM) ? -1 : 0;  // additive: both heard
   }
-  store(c.op[ms], m);
-  store(c.op[ms + 3], k);
-  if (ms == 13) {
-    c.hh_bit2 = (last_mp >> 2) & 1;
-    c.hh_bit3 = (last_mp >> 3) & 1;
-    c.hh_bit7 = (last_mp >> 7) & 1;
-    c.hh_bit8 = (last_mp >> 8) & 1;
+  const size_t n = g.n;
+  for (size_t i = 0; i < n; i++) {
+    int acc = 0;
+    for (int j = 0; j < K; j++) {
+      int fbm = ((mprev[j] + mout[j]) >> fb_shift[j]) & fb_mask[j];
+      mprev[j] = mout[j];
+      mout[j] = op_out(t, mw[j], w[j].m.ph[i] + static_cast<unsigned>(fbm), w[j].m.env8[i]);
+      if (kKind != ON_TIME) acc += kout[j] * (kKind == BASS_DRUM ? 2 : 1) + (mout[j] & add_mask[j]);
+      kprev[j] = kout[j];
+      kout[j] = op_out(t, kw[j], w[j].k.ph[i] + static_cast<unsigned>(mout[j] & car_mask[j]), w[j].k.env8[i]);
+      if (kKind == ON_TIME) acc += kout[j] + (mout[j] & add_mask[j]);
+    }
+    mix[i] += acc;
+  }
+  for (int j = 0; j < K; j++) {
+    unsigned chn = chans[j];
+    unsigned ms = (chn / 3) * 6 + chn % 3;
+    c.op[ms].out = static_cast<int16_t>(mout[j]);
+    c.op[ms].prev_out = static_cast<int16_t>(mprev[j]);
+    c.op[ms + 3].out = static_cast<int16_t>(kout[j]);
+    c.op[ms + 3].prev_out = static_cast<int16_t>(kprev[j]);
+    if (ms == 13 && n) set_hh_bits(c, w[j].m.ph[n - 1]);
   }
 }
 
@@ -369,62 +432,70 @@ void channel_skip(Opl2& c, unsigned chn, const Span& g, int32_t* mix) {
   }
 }
 
+// Channels of one kind: those sounding in groups of three, the rest on
+// the light path or skipped.
 template <Kind kKind>
-void channel(Opl2& c, unsigned chn, const Tables& t, const Globals& g, int32_t* mix) {
-  unsigned ms = (chn / 3) * 6 + chn % 3;
-  if (!at_rest(c.op[ms]) || !at_rest(c.op[ms + 3])) channel_full<kKind>(c, chn, t, g, mix);
-  else if (channel_dead(c, chn)) channel_skip<kKind>(c, chn, g, mix);
-  else channel_rest<kKind>(c, chn, g, mix);
-}
-
-// Cymbal and hi-hat share a square wave made of both operators' phase bits.
-inline unsigned rhythm_xor(const Opl2& c) {
-  return ((c.hh_bit2 ^ c.hh_bit7) | (c.hh_bit3 ^ c.tc_bit5) | (c.tc_bit3 ^ c.tc_bit5)) & 1;
+void channels(Opl2& c, unsigned first, unsigned count, const Tables& t, const Globals& g, ChanWork* w,
+              int32_t* mix) {
+  unsigned full[9];
+  unsigned nfull = 0;
+  for (unsigned chn = first; chn < first + count; chn++) {
+    unsigned ms = (chn / 3) * 6 + chn % 3;
+    if (!at_rest(c.op[ms]) || !at_rest(c.op[ms + 3])) full[nfull++] = chn;
+    else if (channel_dead(c, chn)) channel_skip<kKind>(c, chn, g, mix);
+    else channel_rest<kKind>(c, chn, g, mix);
+  }
+  unsigned j = 0;
+  for (; j + 3 <= nfull; j += 3) channels_full<kKind, 3>(c, full + j, t, g, w, mix);
+  if (nfull - j == 2) channels_full<kKind, 2>(c, full + j, t, g, w, mix);
+  if (nfull - j == 1) channels_full<kKind, 1>(c, full + j, t, g, w, mix);
 }
 
 // Channels 7 and 8 in rhythm mode: hi-hat (13), tom (14), snare (16) and
-// cymbal (17), each doubled in the mix, carriers a sample late.
+// cymbal (17), each doubled in the mix, carriers a sample late. The hi-hat
+// and cymbal share a square wave made of both operators' phase bits.
 void rhythm_hh_sd_tom_tc(Opl2& c, const Tables& t, const Globals& g, int32_t* mix) {
-  Op hh = load(c.op[13]), tom = load(c.op[14]), sd = load(c.op[16]), tc = load(c.op[17]);
+  Opl2Operator &hh = c.op[13], &tom = c.op[14], &sd = c.op[16], &tc = c.op[17];
+  OpBlock hb, mb, sb, cb;
+  run_op(hh, t, g, hb);
+  run_op(tom, t, g, mb);
+  run_op(sd, t, g, sb);
+  run_op(tc, t, g, cb);
+  const uint16_t *hw = t.wave[hh.wave], *mw = t.wave[tom.wave], *sw = t.wave[sd.wave], *cw = t.wave[tc.wave];
+  int hout = hh.out, mout = tom.out, sout = sd.out, cout = tc.out;
+  int hprev = hh.prev_out, mprev = tom.prev_out, sprev = sd.prev_out, cprev = tc.prev_out;
+  unsigned tc3 = c.tc_bit3, tc5 = c.tc_bit5;
+  unsigned hp = 0;
   for (size_t i = 0; i < g.n; i++) {
-    bool reset;
     unsigned noise = g.noise[i];
-
-    unsigned env_out = envelope(hh, t, g.eg[i], g.trem[i], reset);
-    unsigned p = (hh.phase >> 9) & 0x3FF;
-    if (reset) hh.phase = 0;
-    hh.phase += hh.inc[g.vib[i]];
-    c.hh_bit2 = (p >> 2) & 1;
-    c.hh_bit3 = (p >> 3) & 1;
-    c.hh_bit7 = (p >> 7) & 1;
-    c.hh_bit8 = (p >> 8) & 1;
-    unsigned x = rhythm_xor(c);
-    hh.prev = hh.out;
-    hh.out = wave_out(t, hh.wave, (x << 9) | ((x ^ (noise & 1)) ? 0xD0 : 0x34), env_out);
-
-    run(tom, t, g, i, 0);
-    mix[i] += 2 * (hh.out + sd.out + tom.out + tc.out);
-
-    env_out = envelope(sd, t, g.eg[i], g.trem[i], reset);
-    if (reset) sd.phase = 0;
-    sd.phase += sd.inc[g.vib[i]];
-    sd.prev = sd.out;
-    unsigned b8 = c.hh_bit8;
-    sd.out = wave_out(t, sd.wave, (b8 << 9) | ((b8 ^ (noise >> 1)) << 8), env_out);
-
-    env_out = envelope(tc, t, g.eg[i], g.trem[i], reset);
-    p = (tc.phase >> 9) & 0x3FF;
-    if (reset) tc.phase = 0;
-    tc.phase += tc.inc[g.vib[i]];
-    c.tc_bit3 = (p >> 3) & 1;
-    c.tc_bit5 = (p >> 5) & 1;
-    tc.prev = tc.out;
-    tc.out = wave_out(t, tc.wave, (rhythm_xor(c) << 9) | 0x80, env_out);
+    hp = hb.ph[i];
+    unsigned h2 = (hp >> 2) & 1, h3 = (hp >> 3) & 1, h7 = (hp >> 7) & 1, h8 = (hp >> 8) & 1;
+    unsigned x = (h2 ^ h7) | (h3 ^ tc5) | (tc3 ^ tc5);
+    hprev = hout;
+    hout = op_out(t, hw, (x << 9) | ((x ^ (noise & 1)) ? 0xD0 : 0x34), hb.env8[i]);
+    mprev = mout;
+    mout = op_out(t, mw, mb.ph[i], mb.env8[i]);
+    mix[i] += 2 * (hout + sout + mout + cout);
+    sprev = sout;
+    sout = op_out(t, sw, (h8 << 9) | ((h8 ^ (noise >> 1)) << 8), sb.env8[i]);
+    unsigned cp = cb.ph[i];
+    tc3 = (cp >> 3) & 1;
+    tc5 = (cp >> 5) & 1;
+    x = (h2 ^ h7) | (h3 ^ tc5) | (tc3 ^ tc5);
+    cprev = cout;
+    cout = op_out(t, cw, (x << 9) | 0x80, cb.env8[i]);
   }
-  store(c.op[13], hh);
-  store(c.op[14], tom);
-  store(c.op[16], sd);
-  store(c.op[17], tc);
+  hh.out = static_cast<int16_t>(hout);
+  hh.prev_out = static_cast<int16_t>(hprev);
+  tom.out = static_cast<int16_t>(mout);
+  tom.prev_out = static_cast<int16_t>(mprev);
+  sd.out = static_cast<int16_t>(sout);
+  sd.prev_out = static_cast<int16_t>(sprev);
+  tc.out = static_cast<int16_t>(cout);
+  tc.prev_out = static_cast<int16_t>(cprev);
+  c.tc_bit3 = static_cast<uint8_t>(tc3);
+  c.tc_bit5 = static_cast<uint8_t>(tc5);
+  if (g.n) set_hh_bits(c, hp);
 }
 
 inline int16_t clip(int32_t v) {
@@ -454,11 +525,13 @@ void generate_block(Opl2& c, const Tables& t, int16_t* out, size_t n) {
   Globals g;
   run_globals(c, g, n);
   int32_t mix[kBlock] = {};
-  for (unsigned chn = 0; chn < 6; chn++) channel<ON_TIME>(c, chn, t, g, mix);
+  ChanWork w[3];
+  channels<ON_TIME>(c, 0, 6, t, g, w, mix);
   if (!(c.rhythm & 0x20)) {
-    for (unsigned chn = 6; chn < 9; chn++) channel<LATE>(c, chn, t, g, mix);
+    channels<LATE>(c, 6, 3, t, g, w, mix);
   } else {
-    channel_full<BASS_DRUM>(c, 6, t, g, mix);
+    const unsigned bd = 6;
+    channels_full<BASS_DRUM, 1>(c, &bd, t, g, w, mix);
     rhythm_hh_sd_tom_tc(c, t, g, mix);
   }
   for (size_t i = 0; i < n; i++) out[i] = clip(mix[i]);

@@ -44,29 +44,33 @@ Tables make_tables() {
     double s = std::sin((i + 0.5) * M_PI / 512.0);
     logsin[i] = static_cast<uint16_t>(std::lround(-std::log2(s) * 256.0));
   }
-  for (int i = 0; i < 256; i++) {
-    t.exp[i] = static_cast<uint16_t>(std::lround(std::exp2((255 - i) / 256.0) * 1024.0));
+  uint16_t exp_rom[256];
+  for (int i = 0; i < 256; i++)
+    exp_rom[i] = static_cast<uint16_t>(std::lround(std::exp2((255 - i) / 256.0) * 1024.0));
+  for (int level = 0; level < 0x2000; level++) {
+    int16_t v = static_cast<int16_t>((exp_rom[level & 0xFF] << 1) >> (level >> 8));
+    t.exp[level] = v;
+    t.exp[level | WAVE_NEG] = static_cast<int16_t>(~v);
   }
   constexpr uint16_t kSilent = 0x1000;
-  constexpr uint16_t kNeg = 0x8000;
   for (int p = 0; p < 1024; p++) {
     // Quarter-wave lookup: the second quarter of each half runs backwards.
     uint16_t quarter = (p & 0x100) ? logsin[(p & 0xFF) ^ 0xFF] : logsin[p & 0xFF];
     bool second_half = p & 0x200;
     bool odd_quarter = p & 0x100;
-    t.wave[0][p] = static_cast<uint16_t>(quarter | (second_half ? kNeg : 0));  // sine
-    t.wave[1][p] = second_half ? kSilent : quarter;                            // half sine
-    t.wave[2][p] = quarter;                                                     // abs sine
-    t.wave[3][p] = odd_quarter ? kSilent : logsin[p & 0xFF];                    // pulse sine
+    t.wave[0][p] = static_cast<uint16_t>(quarter | (second_half ? WAVE_NEG : 0));  // sine
+    t.wave[1][p] = second_half ? kSilent : quarter;                                 // half sine
+    t.wave[2][p] = quarter;                                                          // abs sine
+    t.wave[3][p] = odd_quarter ? kSilent : logsin[p & 0xFF];                         // pulse sine
   }
   for (int odd = 0; odd < 2; odd++)
     for (int add = 0; add < 14; add++)
       for (int lo = 0; lo < 4; lo++)
-        for (int code = 0; code < RATE_CODES; code++)
-        {
+        for (int code = 0; code < RATE_CODES; code++) {
+          int e = eg_state_index(odd, add, lo);
           uint8_t shift = eg_shift_for(code, odd, add, lo);
-          t.eg_shift[eg_state_index(odd, add, lo)][code] = shift;
-          t.eg_inc[eg_state_index(odd, add, lo)][code] = static_cast<uint8_t>(shift ? 1u << (shift - 1) : 0);
+          t.eg_shift[code][e] = shift;
+          t.eg_inc[code][e] = static_cast<uint8_t>(shift ? 1u << (shift - 1) : 0);
         }
   for (int j = 0; j < 23; j++) {
     uint32_t nz = 1u << j;

@@ -17,22 +17,33 @@ inline constexpr int eg_state_index(int odd, int add, int lo) {
   return (odd * 14 + add) * 4 + lo;
 }
 
+// Where the sign goes in a wave table entry.
+inline constexpr uint16_t WAVE_NEG = 0x2000;
+
 struct Tables {
-  // Per waveform and 10-bit phase: log-sine attenuation (0x1000 where the
-  // waveform is silent), with bit 15 set on the negative half.
+  // Per waveform and 10-bit phase: log-sine attenuation in 1/256 octave
+  // (0x1000 where the waveform is silent), WAVE_NEG on the negative half.
   uint16_t wave[4][1024];
-  // 2^(-x/256) with 11 significant bits, scaled so that index 0 is 4084.
-  uint16_t exp[256];
-  // Envelope step shift (0 = no step) per timer state and rate code, and
+  // Output for a wave entry plus the envelope attenuation << 3 (the sum
+  // stays below 0x2000 + WAVE_NEG): 2^(-x/256) with 11 significant bits,
+  // 4084 at 0, bit-inverted on the negative half.
+  int16_t exp[0x4000];
+  // Envelope step shift (0 = no step) per rate code and timer state, and
   // the decay/release increment it gives (1 << (shift - 1), or 0).
-  uint8_t eg_shift[EG_STATES][RATE_CODES];
-  uint8_t eg_inc[EG_STATES][RATE_CODES];
+  uint8_t eg_shift[RATE_CODES][EG_STATES];
+  uint8_t eg_inc[RATE_CODES][EG_STATES];
   // The noise register after 36 * 2^k steps, as a GF(2) matrix: column j
   // is where state bit j goes.
   uint32_t noise_jump[48][23];
 };
 
 const Tables& tables();
+
+// One operator output: phase is the operator's phase plus modulation,
+// env8 its envelope attenuation << 3.
+inline int op_out(const Tables& t, const uint16_t* wave, unsigned phase, unsigned env8) {
+  return t.exp[wave[phase & 0x3FF] + env8];
+}
 
 // The noise register after n samples (36 n steps).
 inline uint32_t noise_jump(const Tables& t, uint32_t nz, uint64_t n) {
@@ -44,19 +55,6 @@ inline uint32_t noise_jump(const Tables& t, uint32_t nz, uint64_t n) {
     nz = r;
   }
   return nz;
-}
-
-// Attenuation (log-sine + envelope, 1/256 octave units) to a linear output.
-// level stays below 0x2000: at most 0x1000 (silent part) + 0x1FF << 3.
-inline int16_t attenuate(const Tables& t, uint32_t level) {
-  return static_cast<int16_t>((t.exp[level & 0xFF] << 1) >> (level >> 8));
-}
-
-// One waveform sample: phase is 10 bits, env the 9-bit envelope attenuation.
-inline int16_t wave_out(const Tables& t, unsigned wave, unsigned phase, unsigned env) {
-  uint16_t w = t.wave[wave][phase & 0x3FF];
-  int16_t neg = static_cast<int16_t>(-(w >> 15));
-  return static_cast<int16_t>(attenuate(t, (w & 0x7FFFu) + (env << 3)) ^ neg);
 }
 
 }  // namespace opl2_detail
