@@ -78,7 +78,7 @@ uint16_t compilepat(Vordane& v, uint8_t* dest) {
 void getpattern(Vordane& v) {
   const uint8_t* store = v.MUSM.get();
   std::memset(v.pat, 0xFF, sizeof v.pat);
-  unsigned pos = v.PATOFF[v.PAT];
+  unsigned pos = v.PATOFF[v.PAT & 127];
   unsigned row = 0;
   v.JUMPT = 0xFF;
   while (pos < STOREUSE && is_event(store[pos])) {
@@ -128,7 +128,7 @@ void putpattern(Vordane& v) {
 
   uint8_t packed[MAXPACKED];
   uint16_t n = compilepat(v, packed);
-  unsigned at = v.PATOFF[v.PAT];
+  unsigned at = v.PATOFF[v.PAT & 127];
   if (at < STOREUSE) std::memcpy(store + at, packed, std::min<unsigned>(n, STOREUSE - at));
 
   if (v.PAT == 127) {

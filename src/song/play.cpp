@@ -1,7 +1,122 @@
+// The play commands and the position tracer that lets the screen follow the
+// playing row.
+//
+// The tracer steps by the same rules as the driver, so the screen shows what
+// is heard: an order index at or past the order length goes on at entry 0,
+// and with no order entry at all nothing plays and the tracer stands still.
+#include <cstring>
+
 #include "editor/vordane.h"
 
-void playwhole(Vordane&) {}
-void playpattern(Vordane&) {}
-void playorder(Vordane&) {}
-void playsong(Vordane&, uint8_t) {}
-void traceint(void*) {}
+namespace {
+
+void saveposition(Vordane& v) {
+  v.OLDPAT = v.PAT;
+  v.OLDORD = v.ORD;
+  v.OLDTRAK = v.TRAK;
+  v.TRT = 0;
+}
+
+// putpattern, keeping the pattern buffer when the store refuses it, so that
+// play gives back the edits instead of the stored version.
+void storepattern(Vordane& v) {
+  v.KEPT = v.SIZE > SIZELIMIT;
+  if (v.KEPT) {
+    std::memcpy(v.KEPTPAT, v.pat, sizeof v.pat);
+    v.KEPTJUMP = v.JUMP;
+    v.KEPTJUMPT = v.JUMPT;
+  }
+  putpattern(v);
+}
+
+// The order index play goes on at after order index `at`.
+uint8_t nextorder(const Vordane& v, unsigned at) {
+  return at < orderlength(v) && v.ord[at] != 255 ? uint8_t(at) : 0;
+}
+
+}  // namespace
+
+void playwhole(Vordane& v) {
+  saveposition(v);
+  storepattern(v);
+  v.PAT = v.ord[0];
+  v.ORD = 0;
+  compilesong(v);
+  playsong(v, 0);
+}
+
+void playpattern(Vordane& v) {
+  saveposition(v);
+  uint8_t keptjumpt = v.JUMPT;
+  v.JUMPT = 0;
+  storepattern(v);
+  if (v.KEPT) v.KEPTJUMPT = keptjumpt;
+  uint8_t keptord = v.ord[0];
+  v.ord[0] = v.PAT;
+  v.ORD = 0;
+  compilesong(v);
+  playsong(v, 0);
+  v.ord[0] = keptord;
+  v.JUMPT = keptjumpt;
+  putpat(v);
+  putord(v);
+}
+
+void playorder(Vordane& v) {
+  saveposition(v);
+  storepattern(v);
+  // An entry behind the order list is not in the play image: the driver
+  // starts at entry 0, and so does the screen.
+  if (orderlength(v) > 0) v.ORD = nextorder(v, v.ORD);
+  v.PAT = v.ord[v.ORD] & 127;
+  compilesong(v);
+  playsong(v, v.ORD);
+}
+
+void playsong(Vordane& v, uint8_t start) {
+  Abmus& d = v.bmus;
+  pc_setvect(*v.pc, 0x1C, PcVector{traceint, &v});
+  d.BMUSON = 0;
+  musicat(d, v.MUSB.get());
+  setorder(d, start);
+  d.ALLOWI = 1;
+  d.BMUSON = 1;
+  getch2(v);
+  d.ALLOWI = 0;
+  stopmusic(d);
+  nullify_1c(d);
+  v.PAT = v.OLDPAT;
+  v.ORD = v.OLDORD;
+  v.TRAK = v.OLDTRAK;
+  getpattern(v);
+  if (v.KEPT) {
+    std::memcpy(v.pat, v.KEPTPAT, sizeof v.pat);
+    v.JUMP = v.KEPTJUMP;
+    v.JUMPT = v.KEPTJUMPT;
+    v.KEPT = 0;
+  }
+  putpat(v);
+  putord(v);
+  putstat(v);
+}
+
+void traceint(void* data) {
+  Vordane& v = *static_cast<Vordane*>(data);
+  v.TRT++;
+  if (v.TRT < v.TEMPO) return;
+  v.TRT = 0;
+  if (orderlength(v) == 0) return;
+  if (v.TRAK == v.JUMP) {
+    v.ORD = v.JUMPT == 255 ? nextorder(v, v.ORD + 1u) : nextorder(v, v.JUMPT);
+    v.TRAK = 0;
+    v.PAT = v.ord[v.ORD] & 127;
+    getpattern(v);
+    putord(v);
+    putordc(v);
+  } else {
+    v.TRAK++;
+  }
+  putpat(v);
+  putpatc(v);
+  putstat(v);
+}

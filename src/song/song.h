@@ -37,6 +37,11 @@ struct Song {
 
   uint8_t OLDPAT, OLDORD, OLDTRAK, TRT;  // play commands and tracer
 
+  // The pattern buffer as it was before a play whose store was refused: play
+  // gives it back afterwards instead of the stored version.
+  uint8_t KEPTPAT[PATBYTES];
+  uint8_t KEPTJUMP, KEPTJUMPT, KEPT;
+
   uint8_t NOTICE;  // 1 while row 0 shows a message that the next key removes
 };
 
@@ -60,6 +65,7 @@ void saveins(Vordane& v);
 
 // Play image
 void compilesong(Vordane& v);
+uint8_t orderlength(const Vordane& v);  // entries before the first 255, at most 64
 
 // Play commands and the position tracer
 void playwhole(Vordane& v);
