@@ -240,7 +240,7 @@ TEST_F(Bank, DelRemovesTheRecordUnderTheCursor) {
       {"place 0", 50, {}, 0, 1},
       {"in the middle", 50, {DOWN, DOWN, DOWN}, 3, 4},
       {"the last record", 50, {UP}, 49, 48},
-      {"the last record, alone on its page", 267, {PGDN}, 266, 0},
+      {"the last record, alone on its page", 533, {PGDN, PGDN}, 532, 266},
       {"the last record of a full page", 266, {UP}, 265, 264},
   };
   for (const Case& c : cases) {
