@@ -23,13 +23,6 @@ namespace {
 constexpr uint8_t MAGIC[2] = {0x51, 0x52};
 constexpr int HEADER = 512 + 1 + 1 + 256;  // insn, TEMPO, L, PATOFF
 
-// The order length: the entries before the first 255, at most 64.
-uint8_t orderlength(Vordane& v) {
-  uint8_t L = 0;
-  while (L < 64 && v.ord[L] != 255) L++;
-  return L;
-}
-
 // The same count putpattern keeps moving: 1092 and the 128 packed patterns.
 uint16_t storesize(Vordane& v) {
   unsigned size = 1092;
@@ -68,6 +61,7 @@ void loadfile(Vordane& v) {
   std::memcpy(v.insn, head, size_t(std::min(got, 512L)));
   // The editor keeps the tempo in 1..15; the views and the player rely on it.
   if (got > 512) v.TEMPO = std::clamp<uint8_t>(head[512], 1, 15);
+  // Byte by byte, little-endian: a short file may end inside an offset.
   for (long i = 0; i + 514 < got; i++) {
     uint16_t& o = v.PATOFF[i / 2];
     o = i % 2 ? uint16_t((o & 0x00FF) | head[514 + i] << 8) : uint16_t((o & 0xFF00) | head[514 + i]);
