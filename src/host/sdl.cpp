@@ -1,0 +1,336 @@
+// The window host: the 80 x 50 page in an SDL window, keys as a PC keyboard
+// gives them, the clock from the audio device or the wall clock.
+//
+// Threads: the program runs on its own; events and drawing on the caller's;
+// the clock on the audio callback or the wall-clock thread. Video memory is
+// read only under the CPU lock, keys go in through pc_pushkey.
+//
+// VORDANE_SDL_SHOT=FILE (for tests): after every redraw the window's pixels
+// are written to FILE as a binary PPM, whole files only.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/audio.h"
+#include "host/font.h"
+#include "host/host.h"
+
+namespace {
+
+constexpr int SDL_CELL = 8;
+constexpr int SDL_WIDTH = PC_COLUMNS * SDL_CELL;  // 640
+constexpr int SDL_HEIGHT = PC_ROWS * SDL_CELL;    // 400
+constexpr int SDL_SCALE = 2;
+constexpr int SDL_POLL_MS = 15;  // about 60 looks at video memory a second
+
+constexpr uint16_t SDL_KEY_ALT_X = 0x2D00;
+
+// The VGA's 16 colours.
+constexpr uint32_t VGA_RGB[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+struct Sdl {
+  Pc* pc;
+  Font font;
+  SDL_Window* window;
+  SDL_Renderer* renderer;
+  SDL_Texture* texture;
+  uint32_t pixels[SDL_HEIGHT][SDL_WIDTH];  // the page as drawn, ARGB
+  uint8_t snap[PC_PAGE_SIZE];              // video memory as last copied
+  uint8_t shown[PC_PAGE_SIZE];             // what the pixels show
+  bool full;                               // draw every cell next time
+  bool present;                            // show the window again
+  const char* shot;                        // test hook: the PPM written after each redraw
+  std::atomic<bool> ended;                 // the program's thread is done
+  int code;                                // its exit code
+};
+
+// The US keyboard by SDL scan code: the PC's scan code and the characters
+// unshifted and shifted.
+struct PcKey {
+  SDL_Scancode sdl;
+  uint8_t scan;
+  char plain;
+  char shifted;
+};
+
+const PcKey MAIN_KEYS[] = {
+    {SDL_SCANCODE_1, 0x02, '1', '!'}, {SDL_SCANCODE_2, 0x03, '2', '@'}, {SDL_SCANCODE_3, 0x04, '3', '#'},
+    {SDL_SCANCODE_4, 0x05, '4', '$'}, {SDL_SCANCODE_5, 0x06, '5', '%'}, {SDL_SCANCODE_6, 0x07, '6', '^'},
+    {SDL_SCANCODE_7, 0x08, '7', '&'}, {SDL_SCANCODE_8, 0x09, '8', '*'}, {SDL_SCANCODE_9, 0x0A, '9', '('},
+    {SDL_SCANCODE_0, 0x0B, '0', ')'}, {SDL_SCANCODE_MINUS, 0x0C, '-', '_'},
+    {SDL_SCANCODE_EQUALS, 0x0D, '=', '+'}, {SDL_SCANCODE_Q, 0x10, 'q', 'Q'},
+    {SDL_SCANCODE_W, 0x11, 'w', 'W'}, {SDL_SCANCODE_E, 0x12, 'e', 'E'}, {SDL_SCANCODE_R, 0x13, 'r', 'R'},
+    {SDL_SCANCODE_T, 0x14, 't', 'T'}, {SDL_SCANCODE_Y, 0x15, 'y', 'Y'}, {SDL_SCANCODE_U, 0x16, 'u', 'U'},
+    {SDL_SCANCODE_I, 0x17, 'i', 'I'}, {SDL_SCANCODE_O, 0x18, 'o', 'O'}, {SDL_SCANCODE_P, 0x19, 'p', 'P'},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A, '[', '{'}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B, ']', '}'},
+    {SDL_SCANCODE_A, 0x1E, 'a', 'A'}, {SDL_SCANCODE_S, 0x1F, 's', 'S'}, {SDL_SCANCODE_D, 0x20, 'd', 'D'},
+    {SDL_SCANCODE_F, 0x21, 'f', 'F'}, {SDL_SCANCODE_G, 0x22, 'g', 'G'}, {SDL_SCANCODE_H, 0x23, 'h', 'H'},
+    {SDL_SCANCODE_J, 0x24, 'j', 'J'}, {SDL_SCANCODE_K, 0x25, 'k', 'K'}, {SDL_SCANCODE_L, 0x26, 'l', 'L'},
+    {SDL_SCANCODE_SEMICOLON, 0x27, ';', ':'}, {SDL_SCANCODE_APOSTROPHE, 0x28, '\'', '"'},
+    {SDL_SCANCODE_GRAVE, 0x29, '`', '~'}, {SDL_SCANCODE_BACKSLASH, 0x2B, '\\', '|'},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, '\\', '|'}, {SDL_SCANCODE_Z, 0x2C, 'z', 'Z'},
+    {SDL_SCANCODE_X, 0x2D, 'x', 'X'}, {SDL_SCANCODE_C, 0x2E, 'c', 'C'}, {SDL_SCANCODE_V, 0x2F, 'v', 'V'},
+    {SDL_SCANCODE_B, 0x30, 'b', 'B'}, {SDL_SCANCODE_N, 0x31, 'n', 'N'}, {SDL_SCANCODE_M, 0x32, 'm', 'M'},
+    {SDL_SCANCODE_COMMA, 0x33, ',', '<'}, {SDL_SCANCODE_PERIOD, 0x34, '.', '>'},
+    {SDL_SCANCODE_SLASH, 0x35, '/', '?'},
+};
+
+// Keys whose code does not depend on the modifiers (the function keys:
+// unmodified only).
+struct FixedKey {
+  SDL_Scancode sdl;
+  uint16_t code;
+};
+
+const FixedKey FIXED_KEYS[] = {
+    {SDL_SCANCODE_F1, 0x3B00},     {SDL_SCANCODE_F2, 0x3C00},        {SDL_SCANCODE_F3, 0x3D00},
+    {SDL_SCANCODE_F4, 0x3E00},     {SDL_SCANCODE_F5, 0x3F00},        {SDL_SCANCODE_F6, 0x4000},
+    {SDL_SCANCODE_F7, 0x4100},     {SDL_SCANCODE_F8, 0x4200},        {SDL_SCANCODE_F9, 0x4300},
+    {SDL_SCANCODE_F10, 0x4400},    {SDL_SCANCODE_UP, 0x4800},        {SDL_SCANCODE_DOWN, 0x5000},
+    {SDL_SCANCODE_LEFT, 0x4B00},   {SDL_SCANCODE_RIGHT, 0x4D00},     {SDL_SCANCODE_PAGEUP, 0x4900},
+    {SDL_SCANCODE_PAGEDOWN, 0x5100}, {SDL_SCANCODE_HOME, 0x4700},    {SDL_SCANCODE_END, 0x4F00},
+    {SDL_SCANCODE_INSERT, 0x5200}, {SDL_SCANCODE_DELETE, 0x5300},    {SDL_SCANCODE_RETURN, 0x1C0D},
+    {SDL_SCANCODE_ESCAPE, 0x011B}, {SDL_SCANCODE_BACKSPACE, 0x0E08}, {SDL_SCANCODE_SPACE, 0x3920},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x372A}, {SDL_SCANCODE_KP_MINUS, 0x4A2D}, {SDL_SCANCODE_KP_PLUS, 0x4E2B},
+    {SDL_SCANCODE_KP_DIVIDE, 0xE02F}, {SDL_SCANCODE_KP_ENTER, 0xE00D},
+};
+
+// The keypad's digits: a digit with NumLock (Shift turns it round), else
+// the cursor key printed on it.
+struct PadKey {
+  SDL_Scancode sdl;
+  uint8_t scan;
+  char digit;
+};
+
+const PadKey PAD_KEYS[] = {
+    {SDL_SCANCODE_KP_7, 0x47, '7'}, {SDL_SCANCODE_KP_8, 0x48, '8'}, {SDL_SCANCODE_KP_9, 0x49, '9'},
+    {SDL_SCANCODE_KP_4, 0x4B, '4'}, {SDL_SCANCODE_KP_5, 0x4C, '5'}, {SDL_SCANCODE_KP_6, 0x4D, '6'},
+    {SDL_SCANCODE_KP_1, 0x4F, '1'}, {SDL_SCANCODE_KP_2, 0x50, '2'}, {SDL_SCANCODE_KP_3, 0x51, '3'},
+    {SDL_SCANCODE_KP_0, 0x52, '0'}, {SDL_SCANCODE_KP_PERIOD, 0x53, '.'},
+};
+
+// A key press as the BIOS gives it; 0 for keys the PC has no code for.
+uint16_t sdl_bios_key(SDL_Scancode sc, uint16_t mod) {
+  bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT;
+  if (sc == SDL_SCANCODE_TAB) return shift ? 0x0F00 : 0x0F09;
+  for (const PadKey& k : PAD_KEYS)
+    if (k.sdl == sc) return bool(mod & KMOD_NUM) != shift ? uint16_t(k.scan << 8 | uint8_t(k.digit)) : uint16_t(k.scan << 8);
+  for (const FixedKey& k : FIXED_KEYS)
+    if (k.sdl == sc) return k.code;
+  for (const PcKey& k : MAIN_KEYS) {
+    if (k.sdl != sc) continue;
+    bool letter = k.plain >= 'a' && k.plain <= 'z';
+    if (alt) return letter ? uint16_t(k.scan << 8) : 0;
+    if (ctrl) return letter ? uint16_t(k.scan << 8 | (k.plain - 'a' + 1)) : 0;
+    bool upper = letter && (mod & KMOD_CAPS) ? !shift : shift;
+    return uint16_t(k.scan << 8 | uint8_t(upper ? k.shifted : k.plain));
+  }
+  return 0;
+}
+
+void draw_cell(Sdl& s, int row, int col, uint8_t ch, uint8_t attr) {
+  // Bit 7 is a bright background: nothing blinks.
+  uint32_t fg = 0xFF000000 | VGA_RGB[attr & 15], bg = 0xFF000000 | VGA_RGB[attr >> 4];
+  for (int y = 0; y < SDL_CELL; y++) {
+    uint8_t bits = s.font.glyph[ch][y];
+    uint32_t* out = &s.pixels[row * SDL_CELL + y][col * SDL_CELL];
+    for (int x = 0; x < SDL_CELL; x++) out[x] = bits & (0x80 >> x) ? fg : bg;
+  }
+}
+
+// The page in the window, scaled by the largest whole factor that fits (or
+// shrunk to fit), centred, black around it.
+SDL_Rect page_rect(Sdl& s) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(s.renderer, &w, &h);
+  int scale = std::min(w / SDL_WIDTH, h / SDL_HEIGHT);
+  SDL_Rect r;
+  if (scale >= 1) {
+    r.w = SDL_WIDTH * scale;
+    r.h = SDL_HEIGHT * scale;
+  } else if (w * SDL_HEIGHT < h * SDL_WIDTH) {
+    r.w = w;
+    r.h = w * SDL_HEIGHT / SDL_WIDTH;
+  } else {
+    r.w = h * SDL_WIDTH / SDL_HEIGHT;
+    r.h = h;
+  }
+  r.x = (w - r.w) / 2;
+  r.y = (h - r.h) / 2;
+  return r;
+}
+
+// The test hook: the window's pixels as a PPM, written beside and renamed.
+void write_shot(Sdl& s) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(s.renderer, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+  if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) return;
+  std::string temp = std::string(s.shot) + ".part";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+  bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) std::rename(temp.c_str(), s.shot);
+}
+
+// Copies the page under the CPU lock, draws the cells that changed and
+// shows the window when anything did (or it was uncovered or resized).
+void draw_screen(Sdl& s) {
+  pc_cpu_take(*s.pc);
+  std::memcpy(s.snap, s.pc->video, PC_PAGE_SIZE);
+  pc_cpu_give(*s.pc);
+  bool changed = false;
+  for (size_t i = 0; i < PC_PAGE_SIZE; i += 2) {
+    if (!s.full && s.snap[i] == s.shown[i] && s.snap[i + 1] == s.shown[i + 1]) continue;
+    draw_cell(s, int(i / (2 * PC_COLUMNS)), int(i / 2 % PC_COLUMNS), s.snap[i], s.snap[i + 1]);
+    changed = true;
+  }
+  std::memcpy(s.shown, s.snap, PC_PAGE_SIZE);
+  s.full = false;
+  if (changed) SDL_UpdateTexture(s.texture, nullptr, s.pixels, SDL_WIDTH * sizeof(uint32_t));
+  if (!changed && !s.present) return;
+  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(s.renderer);
+  SDL_Rect r = page_rect(s);
+  SDL_RenderCopy(s.renderer, s.texture, nullptr, &r);
+  if (s.shot != nullptr) write_shot(s);
+  SDL_RenderPresent(s.renderer);
+  s.present = false;
+}
+
+void toggle_full_screen(Sdl& s) {
+  bool full = SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN;
+  SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  s.present = true;
+}
+
+void handle_event(Sdl& s, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      // Closing the window asks the program to leave, as Alt-X does.
+      pc_pushkey(*s.pc, SDL_KEY_ALT_X);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        s.present = true;
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = e.key.keysym;
+      if ((k.mod & KMOD_ALT) && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
+        if (!e.key.repeat) toggle_full_screen(s);
+        break;
+      }
+      uint16_t code = sdl_bios_key(k.scancode, k.mod);
+      if (code != 0) pc_pushkey(*s.pc, code);
+      break;
+    }
+  }
+}
+
+bool open_window(Sdl& s, std::string* why) {
+  s.window = SDL_CreateWindow("Vordane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SDL_WIDTH * SDL_SCALE,
+                              SDL_HEIGHT * SDL_SCALE, SDL_WINDOW_RESIZABLE);
+  if (s.window != nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+  if (s.renderer != nullptr)
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SDL_WIDTH,
+                                  SDL_HEIGHT);
+  if (s.texture == nullptr) {
+    *why = std::string("vordane: the window did not open (") + SDL_GetError() + ").";
+    return false;
+  }
+  SDL_SetWindowMinimumSize(s.window, SDL_WIDTH / 2, SDL_HEIGHT / 2);
+  return true;
+}
+
+void close_window(Sdl& s) {
+  if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
+  if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
+  if (s.window != nullptr) SDL_DestroyWindow(s.window);
+  s.texture = nullptr;
+  s.renderer = nullptr;
+  s.window = nullptr;
+}
+
+bool video_up() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C in the terminal still ends the program
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
+bool sdl_display_available() {
+  // Only a desktop session counts: a bare console would put the window on
+  // the machine's own screen instead of where the user is.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(driver && *driver)) return false;
+  if (!video_up()) return false;
+  bool any = SDL_GetNumVideoDisplays() > 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return any;
+}
+
+int sdl_run(const HostOptions& o) {
+  if (!video_up()) {
+    std::fprintf(stderr, "vordane: no display for a window (%s); try --ui=tty.\n", SDL_GetError());
+    return 1;
+  }
+  auto s = std::make_unique<Sdl>();
+  if (font_load(s->font) == 0)
+    std::fprintf(stderr, "vordane: no console font found (%s); most characters show blank.\n", FONT_FILES[0]);
+  std::string why;
+  if (!open_window(*s, &why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    close_window(*s);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return 1;
+  }
+  const char* shot = std::getenv("VORDANE_SDL_SHOT");
+  s->shot = shot && *shot ? shot : nullptr;
+  s->full = true;
+  s->present = true;
+
+  auto pc = std::make_unique<Pc>();
+  s->pc = pc.get();
+  pc_init(*pc, o.card, PcHost{[](void* h, PcWait w) { pc_wait_threaded(*static_cast<Pc*>(h), w); }, pc.get()});
+  Audio audio;
+  if (!audio_start(audio, *pc, o.audio, &why)) std::fprintf(stderr, "%s\n", why.c_str());
+
+  s->ended = false;
+  s->code = 0;
+  std::thread program([&] {
+    s->code = host_run_program(*pc, o);
+    s->ended = true;
+  });
+  while (!s->ended) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, SDL_POLL_MS)) {
+      handle_event(*s, e);
+      while (SDL_PollEvent(&e)) handle_event(*s, e);
+    }
+    draw_screen(*s);
+    if (!audio_check(audio, &why)) std::fprintf(stderr, "%s\n", why.c_str());
+  }
+  program.join();
+  audio_stop(audio);
+  close_window(*s);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::fputs(pc->stdout_text.c_str(), stdout);
+  std::fflush(stdout);
+  return s->code;
+}
