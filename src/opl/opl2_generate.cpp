@@ -34,7 +34,8 @@ struct Globals : Span {
   uint8_t eg[kBlock];      // envelope timer state (eg_state_index)
   uint8_t vib[kBlock];     // vibrato position
   uint8_t trem[kBlock];    // tremolo attenuation
-  uint8_t noise[kBlock];   // bit 0: hi-hat noise bit, bit 1: snare noise bit
+  uint8_t noise[kBlock];   // bit 0: hi-hat noise bit, bit 1: snare noise bit (rhythm mode)
+  size_t vib_split;        // first sample at the next vibrato position, or n
 };
 
 inline uint8_t eg_add_of(uint64_t timer) {
@@ -54,7 +55,7 @@ inline uint32_t noise_steps9(uint32_t nz) {
 
 // Runs the global generators over a block, recording what each sample
 // sees.
-void run_globals(Opl2& c, Globals& g, size_t n) {
+void run_globals(Opl2& c, const Tables& t, Globals& g, size_t n, bool noise) {
   uint32_t lfo = c.lfo_timer;
   uint64_t eg_timer = c.eg_timer;
   unsigned odd = c.eg_odd, add = c.eg_add, lo = c.eg_timer_lo;
@@ -62,6 +63,7 @@ void run_globals(Opl2& c, Globals& g, size_t n) {
   const unsigned trem_shift = c.trem_shift;
   uint32_t nz = c.noise;
   g.n = n;
+  g.vib_split = n;
   std::memset(g.vib_count, 0, sizeof g.vib_count);
   for (size_t i = 0; i < n; i++) {
     g.eg[i] = static_cast<uint8_t>(eg_state_index(static_cast<int>(odd), static_cast<int>(add), static_cast<int>(lo)));
@@ -70,11 +72,17 @@ void run_globals(Opl2& c, Globals& g, size_t n) {
     g.trem[i] = static_cast<uint8_t>(trem);
     // The noise register steps once per operator slot, 36 a sample; the
     // hi-hat and snare (slots 13, 16) see its low bit after 13 and 16.
-    g.noise[i] = static_cast<uint8_t>(((nz >> 13) & 1) | ((nz >> 15) & 2));
+    if (noise) {
+      g.noise[i] = static_cast<uint8_t>(((nz >> 13) & 1) | ((nz >> 15) & 2));
+      nz = noise_steps9(noise_steps9(noise_steps9(noise_steps9(nz))));
+    }
     g.last_vib = vib_pos;
     if ((lfo & 0x3F) == 0x3F) trem_pos = trem_pos == 209 ? 0 : trem_pos + 1;
     trem = trem_of(trem_pos, trem_shift);
-    if ((lfo & 0x3FF) == 0x3FF) vib_pos = (vib_pos + 1) & 7;
+    if ((lfo & 0x3FF) == 0x3FF) {
+      vib_pos = (vib_pos + 1) & 7;
+      if (g.vib_split == n) g.vib_split = i + 1;
+    }
     lfo++;
     if (odd) {
       add = eg_add_of(eg_timer);
@@ -82,8 +90,8 @@ void run_globals(Opl2& c, Globals& g, size_t n) {
       eg_timer = (eg_timer + 1) & 0xFFFFFFFFFull;
     }
     odd ^= 1;
-    nz = noise_steps9(noise_steps9(noise_steps9(noise_steps9(nz))));
   }
+  if (!noise) nz = noise_jump(t, nz, n);
   c.lfo_timer = lfo;
   c.eg_timer = eg_timer;
   c.eg_odd = static_cast<uint8_t>(odd);
@@ -133,6 +141,22 @@ inline bool at_rest(const Opl2Operator& o) {
 }
 
 // ---- envelope and phase passes, one operator through a block ----------
+
+// Whole-block loops of fixed length, which the compiler turns into vector
+// code.
+void fill_level(uint16_t* __restrict env8, const uint8_t* __restrict trem, unsigned base, unsigned am) {
+  for (size_t i = 0; i < kBlock; i++) {
+    unsigned l = base + (trem[i] & am);
+    env8[i] = static_cast<uint16_t>((l > 0x1FF ? 0x1FF : l) << 3);
+  }
+}
+
+void fill_phase(uint16_t* __restrict ph, uint32_t phase, uint32_t inc) {
+  for (size_t i = 0; i < kBlock; i++) {
+    ph[i] = static_cast<uint16_t>((phase >> 9) & 0x3FF);
+    phase += inc;
+  }
+}
 
 // Runs the envelope over the block, writing each sample's attenuation << 3
 // (from the envelope before that sample's step, as on the chip). Returns
@@ -208,8 +232,16 @@ bool envelope_pass(Opl2Operator& o, const Tables& t, const Globals& g, uint16_t*
     // Sustain or release: a steady climb, or nothing.
     const unsigned code = o.rate[stage];
     if (code == RATE_ZERO || env == 0x1FF) {
-      for (; i < n; i++) env8[i] = level(i);
-      if ((env & 0x1F8) == 0x1F8) env = 0x1FF;
+      if ((env & 0x1F8) == 0x1F8 && env != 0x1FF) {
+        env8[i] = level(i);
+        i++;
+        env = 0x1FF;
+      }
+      if (i == 0 && n == kBlock) {
+        fill_level(env8, g.trem, static_cast<unsigned>(env) + atten, am);
+      } else {
+        for (; i < n; i++) env8[i] = level(i);
+      }
     } else {
       const uint8_t* incs = t.eg_inc[code];
       for (; i < n; i++) {
@@ -234,18 +266,23 @@ void phase_pass(Opl2Operator& o, const Globals& g, bool reset, uint16_t* ph) {
     phase = o.inc[g.vib[0]];
     i = 1;
   }
-  bool vib = false;
-  for (int v = 1; v < 8; v++) vib |= o.inc[v] != o.inc[0];
-  if (!vib) {
-    const uint32_t inc = o.inc[0];
-    for (; i < n; i++) {
+  // At most two vibrato positions in a block: two runs of one increment.
+  const uint32_t inc = o.inc[g.vib[0]];
+  const size_t split = g.vib_split;
+  if (i == 0 && split == kBlock) {
+    fill_phase(ph, phase, inc);
+    phase += inc * static_cast<uint32_t>(kBlock);
+  } else {
+    for (; i < split; i++) {
       ph[i] = static_cast<uint16_t>((phase >> 9) & 0x3FF);
       phase += inc;
     }
-  } else {
-    for (; i < n; i++) {
-      ph[i] = static_cast<uint16_t>((phase >> 9) & 0x3FF);
-      phase += o.inc[g.vib[i]];
+    if (i < n) {
+      const uint32_t inc2 = o.inc[g.vib[i]];
+      for (; i < n; i++) {
+        ph[i] = static_cast<uint16_t>((phase >> 9) & 0x3FF);
+        phase += inc2;
+      }
     }
   }
   o.phase = phase;
@@ -523,7 +560,7 @@ void skip_chip(Opl2& c, const Tables& t, int16_t* out, size_t n) {
 
 void generate_block(Opl2& c, const Tables& t, int16_t* out, size_t n) {
   Globals g;
-  run_globals(c, g, n);
+  run_globals(c, t, g, n, c.rhythm & 0x20);
   int32_t mix[kBlock] = {};
   ChanWork w[3];
   channels<ON_TIME>(c, 0, 6, t, g, w, mix);

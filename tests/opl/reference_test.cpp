@@ -41,25 +41,23 @@ std::string read_file(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-class ReferenceVector : public testing::TestWithParam<std::string> {};
-
-TEST_P(ReferenceVector, EverySampleEqual) {
-  fs::path dir = reference_dir();
-  std::vector<OplCommand> cmds;
-  OplParseError err;
-  ASSERT_TRUE(opl_parse_program(read_file(dir / (GetParam() + ".txt")), cmds, err))
-      << "line " << err.line << ": " << err.message;
-
-  std::string raw = read_file(dir / (GetParam() + ".s16"));
+std::vector<int16_t> expected_samples(const std::string& name) {
+  std::string raw = read_file(reference_dir() / (name + ".s16"));
   std::vector<int16_t> expected(raw.size() / 2);
   for (size_t i = 0; i < expected.size(); i++)
     expected[i] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
+  return expected;
+}
 
-  Opl2 chip;
-  opl2_reset(chip);
-  std::vector<int16_t> got;
-  opl_run_program(chip, cmds, [&](const int16_t* s, size_t n) { got.insert(got.end(), s, s + n); });
+std::vector<OplCommand> program(const std::string& name) {
+  std::vector<OplCommand> cmds;
+  OplParseError err;
+  EXPECT_TRUE(opl_parse_program(read_file(reference_dir() / (name + ".txt")), cmds, err))
+      << "line " << err.line << ": " << err.message;
+  return cmds;
+}
 
+void expect_equal(const std::vector<int16_t>& got, const std::vector<int16_t>& expected) {
   ASSERT_EQ(got.size(), expected.size()) << "sample count";
   size_t differ = 0, first = 0;
   for (size_t i = 0; i < got.size(); i++) {
@@ -70,6 +68,42 @@ TEST_P(ReferenceVector, EverySampleEqual) {
   }
   EXPECT_EQ(differ, 0u) << differ << " of " << got.size() << " samples differ; first at " << first
                         << " (got " << got[first] << ", expected " << expected[first] << ")";
+}
+
+class ReferenceVector : public testing::TestWithParam<std::string> {};
+
+TEST_P(ReferenceVector, EverySampleEqual) {
+  std::vector<OplCommand> cmds = program(GetParam());
+  Opl2 chip;
+  opl2_reset(chip);
+  std::vector<int16_t> got;
+  opl_run_program(chip, cmds, [&](const int16_t* s, size_t n) { got.insert(got.end(), s, s + n); });
+  expect_equal(got, expected_samples(GetParam()));
+}
+
+// The same samples when they are asked for a few at a time, in uneven
+// pieces that cross the generator's internal blocks at every offset.
+TEST_P(ReferenceVector, SameInUnevenPieces) {
+  std::vector<OplCommand> cmds = program(GetParam());
+  Opl2 chip;
+  opl2_reset(chip);
+  static const size_t kPieces[] = {1, 2, 3, 127, 5, 128, 129, 7, 64, 255, 256, 1000, 11};
+  size_t piece = 0;
+  std::vector<int16_t> got;
+  for (const OplCommand& cmd : cmds) {
+    if (cmd.kind == OplCommand::Write) {
+      opl2_write(chip, cmd.reg, cmd.val, 0);
+      continue;
+    }
+    for (size_t left = cmd.count; left;) {
+      size_t n = std::min(left, kPieces[piece++ % std::size(kPieces)]);
+      size_t at = got.size();
+      got.resize(at + n);
+      opl2_generate(chip, got.data() + at, n);
+      left -= n;
+    }
+  }
+  expect_equal(got, expected_samples(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Opl2, ReferenceVector, testing::ValuesIn(vector_names()),
