@@ -7,14 +7,14 @@
 
 namespace {
 
-struct CardSpec {
+struct CardModel {
   const char* name;
   CardKind kind;
   int chips;
   uint16_t base;
 };
 
-const CardSpec CARDS[] = {
+const CardModel CARDS[] = {
     {"none", CARD_NONE, 0, 0},
     {"adlib", CARD_ADLIB, 1, 0},
     {"sbpro", CARD_SBPRO, 2, 0x220},
@@ -61,7 +61,7 @@ void card_out(void* dev, uint16_t port, uint8_t value, uint64_t bus_ns) {
 }  // namespace
 
 bool card_parse(const char* name, CardKind* kind) {
-  for (const CardSpec& c : CARDS)
+  for (const CardModel& c : CARDS)
     if (std::strcmp(c.name, name) == 0) {
       *kind = c.kind;
       return true;
@@ -70,19 +70,19 @@ bool card_parse(const char* name, CardKind* kind) {
 }
 
 const char* card_name(CardKind kind) {
-  for (const CardSpec& c : CARDS)
+  for (const CardModel& c : CARDS)
     if (c.kind == kind) return c.name;
   return "none";
 }
 
 void card_install(Pc& pc, CardKind kind) {
   Card& card = pc.card;
-  const CardSpec* spec = &CARDS[0];
-  for (const CardSpec& c : CARDS)
-    if (c.kind == kind) spec = &c;
-  card.kind = spec->kind;
-  card.chips = spec->chips;
-  card.base = spec->base;
+  const CardModel* model = &CARDS[0];
+  for (const CardModel& c : CARDS)
+    if (c.kind == kind) model = &c;
+  card.kind = model->kind;
+  card.chips = model->chips;
+  card.base = model->base;
   for (Opl2& chip : card.chip) opl2_reset(chip);
   card.index[0] = card.index[1] = 0;
   card.made = pc.sample;
