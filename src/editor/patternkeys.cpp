@@ -1,4 +1,242 @@
+// Pattern mode: note entry, the cell commands, pattern end and jump, the
+// pattern change, and the block commands on the current voice column.
 #include "editor/modes.h"
 #include "editor/vordane.h"
 
-void patternkey(Vordane&, uint16_t) {}
+namespace {
+
+constexpr uint8_t NONE = 0xFF;
+
+// The current voice column: 32 cells of 3 bytes.
+uint8_t* column(Vordane& v) { return &v.pat[(v.CV % 18) * 96]; }
+
+// The cell under the cursor.
+uint8_t* cursorcell(Vordane& v) { return column(v) + (v.TRAK & 31) * 3; }
+
+void down(Vordane& v) { v.TRAK = v.TRAK >= 31 ? 0 : v.TRAK + 1; }
+void up(Vordane& v) { v.TRAK = v.TRAK == 0 ? 31 : v.TRAK - 1; }
+void left(Vordane& v) { v.CV = v.CV == 0 ? 17 : v.CV - 1; }
+void right(Vordane& v) { v.CV = v.CV >= 17 ? 0 : v.CV + 1; }
+
+// Sounds note i of the note keyboard and writes it into the cell; the cell
+// keeps its instrument and volume.
+void enternote(Vordane& v, int i) {
+  set_timbre(v.bmus, v.CV, v.ins[(v.INSB + v.INSO) & 63]);
+  noteon(v.bmus, v.CV, v.OCT + i / 12, i % 12);
+  cursorcell(v)[0] = uint8_t(((v.OCT + i / 12) << 4) | (i % 12));
+  down(v);
+}
+
+// "[" and "]": byte 1 or 2 of the cell from two hex digits, typed into the
+// detail column.
+void enterbyte(Vordane& v, int byte, int screencolumn) {
+  uint16_t value = get2dnum(v, screencolumn, (v.TRAK & 31) + 16);
+  if (value == NONE) return;
+  cursorcell(v)[byte] = uint8_t(value & 0x3F);
+}
+
+// "'": the pattern ends at the cursor row and goes on at an order index.
+void enterjump(Vordane& v) {
+  uint16_t value = get2dnum(v, 2, (v.TRAK & 31) + 16);
+  if (value == NONE) return;
+  v.JUMP = v.TRAK & 31;
+  v.JUMPT = uint8_t(value & 0x7F);
+}
+
+void insertcell(Vordane& v) {
+  uint8_t* col = column(v);
+  int t = v.TRAK & 31;
+  if (t < 31) bcpymem(col + t * 3, col + (t + 1) * 3, uint16_t((31 - t) * 3));
+  asetmem(col + t * 3, 3, NONE);
+}
+
+void deletecell(Vordane& v) {
+  uint8_t* col = column(v);
+  int t = v.TRAK & 31;
+  if (t < 31) acpymem(col + (t + 1) * 3, col + t * 3, uint16_t((31 - t) * 3));
+  asetmem(col + 31 * 3, 3, NONE);
+}
+
+// PgUp and PgDn. While the store refuses the buffer (SIZE over the limit),
+// unpacking another pattern would throw its edits away, so the pattern
+// stays.
+void changepattern(Vordane& v, int step) {
+  if (v.SIZE > SIZELIMIT) return;
+  putpattern(v);
+  v.PAT = uint8_t(v.PAT + step);
+  getpattern(v);
+}
+
+void markbegin(Vordane& v) {
+  v.BLKB = v.TRAK & 31;
+  if (v.BLKE != NONE && v.BLKE < v.BLKB) {
+    uint8_t t = v.BLKB;
+    v.BLKB = v.BLKE;
+    v.BLKE = t;
+  }
+}
+
+void markend(Vordane& v) {
+  v.BLKE = v.TRAK & 31;
+  if (v.BLKB != NONE && v.BLKE < v.BLKB) {
+    uint8_t t = v.BLKB;
+    v.BLKB = v.BLKE;
+    v.BLKE = t;
+  }
+}
+
+bool blockset(const Vordane& v) { return v.BLKB < 32 && v.BLKE < 32 && v.BLKB <= v.BLKE; }
+
+void copyblock(Vordane& v) {
+  v.BLKL = uint8_t(v.BLKE - v.BLKB + 1);
+  acpymem(column(v) + v.BLKB * 3, v.blk, uint16_t(v.BLKL * 3));
+}
+
+// The paste is cut at row 31.
+void pasteblock(Vordane& v) {
+  if (v.BLKL == NONE) return;
+  int t = v.TRAK & 31;
+  int n = v.BLKL <= 32 - t ? v.BLKL : 32 - t;
+  acpymem(v.blk, column(v) + t * 3, uint16_t(n * 3));
+}
+
+void clearblock(Vordane& v) {
+  asetmem(column(v) + v.BLKB * 3, uint16_t((v.BLKE - v.BLKB + 1) * 3), NONE);
+}
+
+uint8_t octaveup(uint8_t b) { return (b & 0xF0) < 0x70 ? uint8_t(b + 0x10) : b; }
+uint8_t octavedown(uint8_t b) { return (b & 0xF0) != 0 ? uint8_t(b - 0x10) : b; }
+
+uint8_t semitoneup(uint8_t b) {
+  if ((b & 0x0F) < 11) return uint8_t(b + 1);
+  if ((b & 0xF0) < 0x70) return uint8_t((b + 0x10) & 0xF0);
+  return b;
+}
+
+uint8_t semitonedown(uint8_t b) {
+  if ((b & 0x0F) != 0) return uint8_t(b - 1);
+  if ((b & 0xF0) != 0) return uint8_t((b - 0x10) | 0x0B);
+  return b;
+}
+
+// Alt-Q, Alt-A, Alt-W and Alt-S: every note of the block through one shift.
+void shiftblock(Vordane& v, uint8_t (*shift)(uint8_t)) {
+  uint8_t* col = column(v);
+  for (int t = v.BLKB; t <= v.BLKE; t++)
+    if (col[t * 3] != NONE) col[t * 3] = shift(col[t * 3]);
+}
+
+void clearpattern(Vordane& v) {
+  if (!ask(v, "  Clear whole pattern?")) return;
+  asetmem(v.pat, PATBYTES, NONE);
+  v.JUMP = 31;
+  v.JUMPT = NONE;
+}
+
+// The block commands other than paste, which act only on a complete block.
+void blockkey(Vordane& v, uint16_t key) {
+  if (!blockset(v)) return;
+  switch (key) {
+    case 0x2E00:  // Alt-C
+      copyblock(v);
+      break;
+    case 0x2C00:  // Alt-Z
+      clearblock(v);
+      break;
+    case 0x1000:  // Alt-Q
+      shiftblock(v, octaveup);
+      break;
+    case 0x1E00:  // Alt-A
+      shiftblock(v, octavedown);
+      break;
+    case 0x1100:  // Alt-W
+      shiftblock(v, semitoneup);
+      break;
+    case 0x1F00:  // Alt-S
+      shiftblock(v, semitonedown);
+      break;
+  }
+}
+
+}  // namespace
+
+void patternkey(Vordane& v, uint16_t key) {
+  int i = notekey(key);
+  if (i >= 0) {
+    enternote(v, i);
+    return;
+  }
+  switch (key) {
+    case 0x4800:  // Up
+      up(v);
+      break;
+    case 0x5000:  // Down
+      down(v);
+      break;
+    case 0x4B00:  // Left
+    case 0x0F00:  // Shift-Tab
+      left(v);
+      break;
+    case 0x4D00:  // Right
+    case 0x0F09:  // Tab
+      right(v);
+      break;
+    case 0x342E:  // "."
+      cursorcell(v)[0] = NONE;
+      down(v);
+      break;
+    case 0x1A5B:  // "["
+      enterbyte(v, 1, 5);
+      break;
+    case 0x1A7B:  // "{"
+      cursorcell(v)[1] = NONE;
+      break;
+    case 0x1B5D:  // "]"
+      enterbyte(v, 2, 7);
+      break;
+    case 0x1B7D:  // "}"
+      cursorcell(v)[2] = NONE;
+      break;
+    case 0x273B:  // ";"
+      v.JUMP = v.TRAK & 31;
+      v.JUMPT = NONE;
+      break;
+    case 0x2827:  // "'"
+      enterjump(v);
+      break;
+    case 0x5200:  // Ins
+      insertcell(v);
+      break;
+    case 0x5300:  // Del
+      deletecell(v);
+      break;
+    case 0x4900:  // PgUp
+      if (v.PAT < 127) changepattern(v, +1);
+      break;
+    case 0x5100:  // PgDn
+      if (v.PAT > 0) changepattern(v, -1);
+      break;
+    case 0x3000:  // Alt-B
+      markbegin(v);
+      break;
+    case 0x1200:  // Alt-E
+      markend(v);
+      break;
+    case 0x2600:  // Alt-L
+      v.BLKB = 0;
+      v.BLKE = 31;
+      break;
+    case 0x1600:  // Alt-U
+      v.BLKB = v.BLKE = NONE;
+      break;
+    case 0x1800:  // Alt-O
+      pasteblock(v);
+      break;
+    case 0x4200:  // F8
+      clearpattern(v);
+      break;
+    default:
+      blockkey(v, key);
+      break;
+  }
+}

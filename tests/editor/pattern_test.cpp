@@ -1,0 +1,450 @@
+// Pattern mode: note entry and its sound, the cell entries, pattern end and
+// jump, Ins and Del, the pattern change, block marks and commands, F8.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fresh.h"
+
+namespace {
+
+using namespace fresh;
+
+constexpr uint16_t DOT = 0x342E, LBRACKET = 0x1A5B, LBRACE = 0x1A7B, RBRACKET = 0x1B5D,
+                   RBRACE = 0x1B7D, SEMICOLON = 0x273B, APOSTROPHE = 0x2827, ALT_B = 0x3000,
+                   ALT_E = 0x1200, ALT_L = 0x2600, ALT_U = 0x1600, ALT_C = 0x2E00, ALT_O = 0x1800,
+                   ALT_Z = 0x2C00, ALT_Q = 0x1000, ALT_A = 0x1E00, ALT_W = 0x1100,
+                   ALT_S = 0x1F00;
+
+using Pattern = std::vector<uint8_t>;
+
+struct PatternMode : Editing {
+  Pattern buffer() const { return Pattern(v->pat, v->pat + PATBYTES); }
+  Pattern store() const { return Pattern(v->MUSM.get(), v->MUSM.get() + STOREUSE); }
+  void put(int voice, int row, uint8_t n, uint8_t i, uint8_t x) {
+    uint8_t* c = cell(voice, row);
+    c[0] = n;
+    c[1] = i;
+    c[2] = x;
+  }
+  // Each cell of a column holds its row number in all three bytes.
+  void numbered(int voice) {
+    for (int r = 0; r < 32; r++) put(voice, r, uint8_t(r), uint8_t(r), uint8_t(r));
+  }
+  void at(int row, int voice) {
+    v->TRAK = uint8_t(row);
+    v->CV = uint8_t(voice);
+  }
+};
+
+TEST_F(PatternMode, NoteKeysWriteTheNoteAndMoveDown) {
+  struct Case {
+    uint8_t oct;
+    char key;
+    uint8_t row;
+    uint8_t note;  // 0xFF: no note key
+    uint8_t next;
+  };
+  const Case cases[] = {
+      {4, 'e', 31, 0x54, 0},   // E of octave 5, and row 31 wraps to 0
+      {4, 'z', 0, 0x40, 1},
+      {4, 'm', 7, 0x4B, 8},
+      {6, 'q', 3, 0x70, 4},    // the upper row reaches octave 7
+      {6, 'u', 3, 0x7B, 4},
+      {0, 's', 3, 0x01, 4},
+      {4, 'Z', 3, 0xFF, 3},    // upper case is no note key
+  };
+  for (const Case& c : cases) {
+    clearpat(*v);
+    v->OCT = c.oct;
+    at(c.row, 5);
+    put(5, c.row, 0x30, 0x07, 0x09);
+    patternkey(*v, uint16_t(0x1000 | uint8_t(c.key)));
+    uint8_t want = c.note == 0xFF ? 0x30 : c.note;
+    EXPECT_EQ(cell(5, c.row)[0], want) << c.key;
+    EXPECT_EQ(cell(5, c.row)[1], 0x07) << "the instrument stays";
+    EXPECT_EQ(cell(5, c.row)[2], 0x09) << "the volume stays";
+    EXPECT_EQ(v->TRAK, c.next) << c.key;
+    EXPECT_EQ(v->CV, 5);
+  }
+}
+
+// On a two-chip card the note sounds on the current voice with the
+// instrument under the instrument cursor, not the cell's.
+struct PatternSound : PatternMode {
+  void SetUp() override { start(CARD_SBPRO); }
+};
+
+TEST_F(PatternSound, NoteSoundsOnTheCurrentVoiceWithTheCurrentInstrument) {
+  std::vector<PcBusRecord> rec;
+  v->INSB = 10;
+  v->INSO = 3;
+  v->ins[13][1] = 0x31;  // modulator 0x20 register
+  at(31, 3);             // odd voice: right chip, channel 1
+  put(3, 31, 0xFF, 0x02, 0xFF);
+  pc->recorder = &rec;
+  patternkey(*v, typed('e'));
+  pc->recorder = nullptr;
+
+  uint8_t index[0x400] = {};
+  bool timbre = false, keyon = false;
+  for (const PcBusRecord& r : rec) {
+    if (!r.write) continue;
+    if (r.port == 0x220 || r.port == 0x222) index[r.port] = r.value;
+    if (r.port == 0x221) ADD_FAILURE() << "the left chip is written";
+    if (r.port != 0x223) continue;
+    if (index[0x222] == 0x21 && r.value == 0x31) timbre = true;
+    if (index[0x222] == 0xB1 && (r.value & 0x20)) {
+      keyon = true;
+      EXPECT_EQ((r.value >> 2) & 7, 5) << "octave 5";
+      EXPECT_TRUE(timbre) << "the instrument is loaded before the note";
+    }
+  }
+  EXPECT_TRUE(timbre);
+  EXPECT_TRUE(keyon);
+  EXPECT_EQ(cell(3, 31)[0], 0x54);
+  EXPECT_EQ(v->TRAK, 0);
+}
+
+TEST_F(PatternMode, CellEntries) {
+  struct Case {
+    const char* name;
+    uint16_t key;
+    std::vector<uint16_t> keys;
+    uint8_t n, i, x;  // the cell afterwards; it starts as 43 10 20
+    uint8_t next;     // TRAK afterwards; it starts at 9
+  };
+  const Case cases[] = {
+      {"[45 folds", LBRACKET, {typed('4'), typed('5')}, 0x43, 0x05, 0x20, 9},
+      {"[7 Enter", LBRACKET, {typed('7'), ENTER}, 0x43, 0x07, 0x20, 9},
+      {"[3f", LBRACKET, {typed('3'), typed('f')}, 0x43, 0x3F, 0x20, 9},
+      {"[ Esc", LBRACKET, {ESC}, 0x43, 0x10, 0x20, 9},
+      {"[ Enter", LBRACKET, {ENTER}, 0x43, 0x10, 0x20, 9},
+      {"[4 Esc", LBRACKET, {typed('4'), ESC}, 0x43, 0x10, 0x20, 9},
+      {"[ff cancels", LBRACKET, {typed('f'), typed('f')}, 0x43, 0x10, 0x20, 9},
+      {"]2a", RBRACKET, {typed('2'), typed('a')}, 0x43, 0x10, 0x2A, 9},
+      {"]7f folds", RBRACKET, {typed('7'), typed('f')}, 0x43, 0x10, 0x3F, 9},
+      {"] Esc", RBRACKET, {ESC}, 0x43, 0x10, 0x20, 9},
+      {"{", LBRACE, {}, 0x43, 0xFF, 0x20, 9},
+      {"}", RBRACE, {}, 0x43, 0x10, 0xFF, 9},
+      {".", DOT, {}, 0xFF, 0x10, 0x20, 10},
+  };
+  for (const Case& c : cases) {
+    clearpat(*v);
+    at(9, 4);
+    put(4, 9, 0x43, 0x10, 0x20);
+    Pattern want = buffer();
+    want[4 * 96 + 9 * 3] = c.n;
+    want[4 * 96 + 9 * 3 + 1] = c.i;
+    want[4 * 96 + 9 * 3 + 2] = c.x;
+    queue(c.keys);
+    patternkey(*v, c.key);
+    EXPECT_EQ(buffer(), want) << c.name;
+    EXPECT_EQ(v->TRAK, c.next) << c.name;
+    EXPECT_FALSE(pc_key_waiting(*pc)) << c.name << ": every typed key is read";
+  }
+}
+
+TEST_F(PatternMode, EntriesAreTypedWhereTheDetailColumnAndMarkerStand) {
+  at(9, 4);
+  queue({typed('4'), typed('5')});
+  patternkey(*v, LBRACKET);
+  EXPECT_EQ(ch(25, 5), '4');
+  EXPECT_EQ(ch(25, 6), '5');
+  queue({typed('2'), typed('a')});
+  patternkey(*v, RBRACKET);
+  EXPECT_EQ(ch(25, 7), '2');
+  EXPECT_EQ(ch(25, 8), 'A');
+  queue({typed('1'), typed('7')});
+  patternkey(*v, APOSTROPHE);
+  EXPECT_EQ(ch(25, 2), '1');
+  EXPECT_EQ(ch(25, 3), '7');
+}
+
+TEST_F(PatternMode, PatternEndAndJump) {
+  struct Case {
+    const char* name;
+    uint16_t key;
+    std::vector<uint16_t> keys;
+    uint8_t jump, jumpt;  // they start as 31 and 5; the cursor is on row 12
+  };
+  const Case cases[] = {
+      {";", SEMICOLON, {}, 12, 0xFF},
+      {"'12", APOSTROPHE, {typed('1'), typed('2')}, 12, 0x12},
+      {"'9a folds", APOSTROPHE, {typed('9'), typed('a')}, 12, 0x1A},
+      {"'0 Enter", APOSTROPHE, {typed('0'), ENTER}, 12, 0x00},
+      {"' Esc", APOSTROPHE, {ESC}, 31, 5},
+      {"'ff", APOSTROPHE, {typed('f'), typed('f')}, 31, 5},
+  };
+  for (const Case& c : cases) {
+    v->JUMP = 31;
+    v->JUMPT = 5;
+    at(12, 0);
+    queue(c.keys);
+    patternkey(*v, c.key);
+    EXPECT_EQ(v->JUMP, c.jump) << c.name;
+    EXPECT_EQ(v->JUMPT, c.jumpt) << c.name;
+    EXPECT_EQ(v->TRAK, 12) << c.name;
+  }
+}
+
+TEST_F(PatternMode, CursorMovesWrap) {
+  struct Case {
+    uint16_t key;
+    int row, voice, nextrow, nextvoice;
+  };
+  const Case cases[] = {
+      {UP, 0, 3, 31, 3},      {UP, 7, 3, 6, 3},        {DOWN, 31, 3, 0, 3},
+      {DOWN, 7, 3, 8, 3},     {LEFT, 5, 0, 5, 17},     {SHIFTTAB, 5, 0, 5, 17},
+      {LEFT, 5, 9, 5, 8},     {RIGHT, 5, 17, 5, 0},    {TAB, 5, 17, 5, 0},
+      {RIGHT, 5, 9, 5, 10},
+  };
+  for (const Case& c : cases) {
+    at(c.row, c.voice);
+    patternkey(*v, c.key);
+    EXPECT_EQ(v->TRAK, c.nextrow) << std::hex << c.key << " from " << c.row;
+    EXPECT_EQ(v->CV, c.nextvoice) << std::hex << c.key << " from " << c.voice;
+  }
+}
+
+TEST_F(PatternMode, InsAndDelMoveOnlyTheCurrentColumn) {
+  struct Case {
+    uint16_t key;
+    int row;
+    int from[32];  // the old row each row now holds, -1 for an empty cell
+  };
+  auto shifted = [](uint16_t key, int row) {
+    Case c{key, row, {}};
+    for (int r = 0; r < 32; r++) {
+      if (r < row)
+        c.from[r] = r;
+      else if (key == INS)
+        c.from[r] = r == row ? -1 : r - 1;
+      else
+        c.from[r] = r == 31 ? -1 : r + 1;
+    }
+    return c;
+  };
+  const Case cases[] = {shifted(INS, 31), shifted(DEL, 31), shifted(INS, 5), shifted(DEL, 5),
+                        shifted(INS, 0), shifted(DEL, 0)};
+  for (const Case& c : cases) {
+    clearpat(*v);
+    numbered(6);
+    numbered(7);
+    v->JUMP = 20;
+    at(c.row, 6);
+    Pattern before = buffer();
+    patternkey(*v, c.key);
+    Pattern want = before;
+    for (int r = 0; r < 32; r++)
+      for (int b = 0; b < 3; b++)
+        want[6 * 96 + r * 3 + b] = c.from[r] < 0 ? 0xFF : uint8_t(c.from[r]);
+    EXPECT_EQ(buffer(), want) << (c.key == INS ? "Ins" : "Del") << " at " << c.row;
+    EXPECT_EQ(v->TRAK, c.row);
+    EXPECT_EQ(v->JUMP, 20);
+  }
+}
+
+TEST_F(PatternMode, ShortenedPatternComesBackShortAfterPgUpAndPgDn) {
+  put(0, 10, 0x43, 0xFF, 0xFF);
+  put(0, 20, 0x45, 0xFF, 0xFF);
+  at(15, 2);
+  patternkey(*v, SEMICOLON);
+  v->BLKB = 2;
+  v->BLKE = 4;
+  patternkey(*v, PGUP);
+  EXPECT_EQ(v->PAT, 1);
+  EXPECT_EQ(v->JUMP, 31) << "pattern 1 is the empty 32-row pattern";
+  EXPECT_EQ(cell(0, 10)[0], 0xFF);
+  patternkey(*v, PGDN);
+  EXPECT_EQ(v->PAT, 0);
+  EXPECT_EQ(v->JUMP, 15);
+  EXPECT_EQ(v->JUMPT, 0xFF);
+  EXPECT_EQ(cell(0, 10)[0], 0x43);
+  for (int r = 16; r < 32; r++) EXPECT_EQ(cell(0, r)[0], 0xFF) << "row " << r;
+  EXPECT_EQ(v->TRAK, 15);
+  EXPECT_EQ(v->CV, 2);
+  EXPECT_EQ(v->BLKB, 2);
+  EXPECT_EQ(v->BLKE, 4);
+}
+
+// PgDn on 0 and PgUp on 127 stop; while the store refuses (SIZE over the
+// limit) the pattern stays, so its edits are not replaced by the stored
+// version.
+TEST_F(PatternMode, PatternChangeStopsAtTheEndsAndWhileTheStoreRefuses) {
+  struct Case {
+    const char* name;
+    uint8_t pat;
+    uint16_t size;
+    uint16_t key;
+    uint8_t next;
+  };
+  const Case cases[] = {
+      {"PgDn on 0", 0, 1476, PGDN, 0},
+      {"PgUp on 127", 127, 1476, PGUP, 127},
+      {"PgUp over the limit", 5, SIZELIMIT + 1, PGUP, 5},
+      {"PgDn over the limit", 5, SIZELIMIT + 1, PGDN, 5},
+      {"PgUp at the limit", 5, SIZELIMIT, PGUP, 6},
+  };
+  for (const Case& c : cases) {
+    clearpat(*v);
+    v->PAT = c.pat;
+    v->SIZE = c.size;
+    at(3, 1);
+    put(1, 3, 0x43, 0x02, 0x01);
+    Pattern edited = buffer(), stored = store();
+    patternkey(*v, c.key);
+    EXPECT_EQ(v->PAT, c.next) << c.name;
+    if (c.next == c.pat) {
+      EXPECT_EQ(buffer(), edited) << c.name << ": the edits stay";
+      EXPECT_EQ(store(), stored) << c.name;
+      EXPECT_EQ(v->SIZE, c.size) << c.name;
+    } else {
+      EXPECT_EQ(cell(1, 3)[0], 0xFF) << c.name << ": the next pattern is unpacked";
+      EXPECT_NE(store(), stored) << c.name << ": the edits are stored";
+    }
+  }
+}
+
+TEST_F(PatternMode, BlockMarks) {
+  struct Step {
+    uint16_t key;
+    uint8_t row;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    uint8_t b, e;
+  };
+  const Case cases[] = {
+      {"E below B", {{ALT_B, 10}, {ALT_E, 3}}, 3, 10},
+      {"B below E", {{ALT_B, 4}, {ALT_E, 9}}, 4, 9},
+      {"B after E, above it", {{ALT_E, 3}, {ALT_B, 10}}, 3, 10},
+      {"one row", {{ALT_B, 6}, {ALT_E, 6}}, 6, 6},
+      {"B alone", {{ALT_B, 6}}, 6, 0xFF},
+      {"E alone", {{ALT_E, 6}}, 0xFF, 6},
+      {"L", {{ALT_B, 6}, {ALT_L, 20}}, 0, 31},
+      {"U", {{ALT_L, 20}, {ALT_U, 20}}, 0xFF, 0xFF},
+      {"a new E moves the end", {{ALT_B, 4}, {ALT_E, 9}, {ALT_E, 12}}, 4, 12},
+  };
+  for (const Case& c : cases) {
+    v->BLKB = v->BLKE = 0xFF;
+    for (const Step& s : c.steps) {
+      v->TRAK = s.row;
+      patternkey(*v, s.key);
+    }
+    EXPECT_EQ(v->BLKB, c.b) << c.name;
+    EXPECT_EQ(v->BLKE, c.e) << c.name;
+  }
+}
+
+TEST_F(PatternMode, CopyAndPasteIsCutAtRow31) {
+  numbered(2);
+  put(2, 6, 0xFF, 0xFF, 0xFF);  // an empty cell in the block pastes too
+  at(9, 2);
+  patternkey(*v, ALT_E);
+  v->TRAK = 4;
+  patternkey(*v, ALT_B);
+  Pattern before = buffer();
+  patternkey(*v, ALT_C);
+  EXPECT_EQ(v->BLKL, 6);
+  EXPECT_EQ(buffer(), before) << "copy leaves the pattern alone";
+
+  patternkey(*v, ALT_U);  // unmarking keeps the clipboard
+  numbered(5);
+  at(28, 5);
+  patternkey(*v, ALT_O);
+  Pattern want = before;
+  for (int r = 0; r < 32; r++)
+    for (int b = 0; b < 3; b++) want[5 * 96 + r * 3 + b] = uint8_t(r);
+  for (int r = 28; r < 32; r++)
+    for (int b = 0; b < 3; b++) want[5 * 96 + r * 3 + b] = r == 30 ? 0xFF : uint8_t(r - 24);
+  EXPECT_EQ(buffer(), want) << "rows 28 to 31 get rows 4 to 7";
+  EXPECT_EQ(v->TRAK, 28);
+}
+
+TEST_F(PatternMode, BlockCommandsNeedABlockAndPasteAClipboard) {
+  numbered(0);
+  Pattern before = buffer();
+  const uint16_t keys[] = {ALT_C, ALT_Z, ALT_Q, ALT_A, ALT_W, ALT_S, ALT_O};
+  for (uint8_t b : {uint8_t(0xFF), uint8_t(3)}) {
+    v->BLKB = b;
+    v->BLKE = 0xFF;
+    at(1, 0);
+    for (uint16_t k : keys) patternkey(*v, k);
+    EXPECT_EQ(buffer(), before);
+    EXPECT_EQ(v->BLKL, 0xFF);
+  }
+}
+
+TEST_F(PatternMode, ClearBlockEmptiesOnlyItsRowsOfTheCurrentColumn) {
+  numbered(3);
+  numbered(4);
+  v->BLKB = 4;
+  v->BLKE = 9;
+  at(0, 3);
+  Pattern want = buffer();
+  for (int r = 4; r <= 9; r++)
+    for (int b = 0; b < 3; b++) want[3 * 96 + r * 3 + b] = 0xFF;
+  patternkey(*v, ALT_Z);
+  EXPECT_EQ(buffer(), want);
+}
+
+TEST_F(PatternMode, PitchShiftsStopAtTheOctaveEdges) {
+  struct Case {
+    uint16_t key;
+    uint8_t before, after;
+  };
+  const Case cases[] = {
+      {ALT_W, 0x3B, 0x40}, {ALT_W, 0x7B, 0x7B}, {ALT_W, 0x21, 0x22}, {ALT_W, 0x7A, 0x7B},
+      {ALT_S, 0x00, 0x00}, {ALT_S, 0x50, 0x4B}, {ALT_S, 0x21, 0x20}, {ALT_S, 0x01, 0x00},
+      {ALT_Q, 0x3B, 0x4B}, {ALT_Q, 0x70, 0x70}, {ALT_Q, 0x65, 0x75},
+      {ALT_A, 0x45, 0x35}, {ALT_A, 0x05, 0x05}, {ALT_A, 0x1B, 0x0B},
+  };
+  for (const Case& c : cases) {
+    clearpat(*v);
+    put(1, 2, c.before, 0x04, 0x05);
+    put(1, 3, 0xFF, 0x06, 0xFF);    // no note: skipped
+    put(1, 4, c.before, 0x04, 0x05);  // below the block
+    put(0, 2, c.before, 0x04, 0x05);  // another voice
+    v->BLKB = 2;
+    v->BLKE = 3;
+    at(0, 1);
+    Pattern want = buffer();
+    want[1 * 96 + 2 * 3] = c.after;
+    patternkey(*v, c.key);
+    EXPECT_EQ(buffer(), want) << std::hex << c.key << " on " << int(c.before);
+  }
+}
+
+TEST_F(PatternMode, F8ClearsThePatternAfterYes) {
+  numbered(0);
+  numbered(17);
+  v->JUMP = 15;
+  v->JUMPT = 3;
+  v->BLKB = 2;
+  v->BLKE = 5;
+  at(2, 0);
+  patternkey(*v, ALT_C);
+  Pattern before = buffer(), stored = store();
+
+  queue({NO});
+  patternkey(*v, F8);
+  EXPECT_EQ(buffer(), before);
+  EXPECT_EQ(v->JUMP, 15);
+  EXPECT_EQ(v->JUMPT, 3);
+
+  queue({0x1559, ESC, ENTER, YES});
+  patternkey(*v, F8);
+  EXPECT_EQ(buffer(), Pattern(PATBYTES, 0xFF));
+  EXPECT_EQ(v->JUMP, 31);
+  EXPECT_EQ(v->JUMPT, 0xFF);
+  EXPECT_EQ(v->BLKB, 2) << "the block stays marked";
+  EXPECT_EQ(v->BLKE, 5);
+  EXPECT_EQ(v->BLKL, 4) << "the clipboard stays";
+  EXPECT_EQ(v->blk[0], 2);
+  EXPECT_EQ(store(), stored) << "the store changes only at the next store";
+  EXPECT_EQ(v->TRAK, 2);
+}
+
+}  // namespace
