@@ -1,0 +1,74 @@
+// The pattern and order editors through the headless host: key scripts in,
+// screen dumps out.
+#include <gtest/gtest.h>
+
+#include "headless_run.h"
+
+namespace {
+
+using headless::Dir;
+using headless::run;
+
+// The characters of one dump line as code points, one per screen column.
+std::u32string cells(const std::string& line) {
+  std::u32string out;
+  for (size_t i = 0; i < line.size();) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (int k = 1; k < n && i + k < line.size(); k++) cp = cp << 6 | (line[i + k] & 0x3F);
+    out += cp;
+    i += size_t(n);
+  }
+  return out;
+}
+
+std::u32string at(const headless::Result& r, int row, int column, int n) {
+  return cells(r.row(row)).substr(size_t(column), size_t(n));
+}
+
+TEST(EditingE2E, PatternEditor) {
+  Dir dir("pattern");
+  // "e" on row 31 at octave 4, then instrument 0x45 on row 0; a first dump;
+  // then the pattern ends at row 15 and goes to pattern 1 and back.
+  const std::string keys =
+      "F1 Up \"e\" \"[45\" screen first.txt "
+      "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
+      "\";\" PgUp PgDn";
+  auto last = run(dir, keys, {"SONG"});
+  headless::Result first;
+  first.dump = headless::slurp(dir.path / "first.txt");
+  ASSERT_FALSE(first.dump.empty());
+
+  EXPECT_EQ(at(first, 47, 13, 3), U"E 5") << "note 0x54 in voice 0, row 31";
+  EXPECT_EQ(at(first, 47, 9, 3), U"E 5") << "and in the detail column";
+  EXPECT_EQ(first.attr(47, 13), 0x0A);
+  EXPECT_EQ(first.attr(16, 13), 0x12) << "the cursor moved to row 0";
+  EXPECT_EQ(at(first, 16, 5, 4), U"05··") << "instrument 05, no volume";
+  EXPECT_EQ(at(first, 16, 13, 3), U"···") << "the cell has no note";
+
+  EXPECT_EQ(last.status, 0);
+  EXPECT_EQ(at(last, 31, 1, 3), U"-B-") << "the pattern ends at row 15";
+  EXPECT_EQ(at(last, 47, 1, 3), U"   ");
+  EXPECT_EQ(at(last, 47, 13, 3), U"···") << "rows after 15 came back empty";
+  EXPECT_EQ(at(last, 16, 5, 2), U"05") << "the rows kept came back";
+  EXPECT_EQ(last.attr(31, 13), 0x12) << "the cursor stays on row 15";
+  EXPECT_NE(last.row(49).find("Pattern: 00"), std::string::npos) << last.row(49);
+}
+
+TEST(EditingE2E, OrderEditor) {
+  Dir dir("order");
+  // 0x85 folds to pattern 5, then "3" Enter; "." ends the list; back to
+  // entry 0 and Ins puts an end marker before both.
+  auto r = run(dir, "Enter \"85\" Space \"3\" Enter \".\" Up Up Up Ins", {"SONG"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(at(r, 16, 68, 2), U"··");
+  EXPECT_EQ(at(r, 17, 68, 2), U"05");
+  EXPECT_EQ(at(r, 18, 68, 2), U"03");
+  EXPECT_EQ(at(r, 19, 68, 2), U"··");
+  EXPECT_EQ(r.attr(16, 68), 0x1F) << "the cursor is on entry 0";
+  EXPECT_EQ(r.attr(17, 68), 0x07);
+  EXPECT_NE(r.row(49).find("Order: 00"), std::string::npos) << r.row(49);
+}
+
+}  // namespace
