@@ -1,0 +1,72 @@
+// The sound card and stop keys of the global key filter, and note entry's
+// sound in the modes where notes only sound.
+#include "fresh.h"
+
+namespace {
+
+using namespace fresh;
+
+constexpr uint16_t F1 = 0x3B00;
+
+struct GlobalKeys : Editing {};
+
+TEST_F(GlobalKeys, EqualsTogglesTheTwoChipCard) {
+  struct Case {
+    CardKind card;
+    uint8_t after_one, after_two;
+  };
+  const Case cases[] = {{CARD_SBPRO, 1, 2}, {CARD_SBPRO240, 1, 2}, {CARD_ADLIB, 1, 1}, {CARD_NONE, 0, 0}};
+  for (const Case& c : cases) {
+    TearDown();
+    v = std::make_unique<Vordane>();
+    pc = std::make_unique<Pc>();
+    start(c.card);
+    queue({typed('='), F1});
+    EXPECT_EQ(getinput(*v), F1) << "the toggle is consumed";
+    EXPECT_EQ(v->bmus.VMODE, c.after_one) << card_name(c.card);
+    queue({0x003D, F1});  // only the character counts
+    getinput(*v);
+    EXPECT_EQ(v->bmus.VMODE, c.after_two) << card_name(c.card);
+  }
+}
+
+TEST_F(GlobalKeys, ZeroStopsTheSongAndSilencesEveryVoice) {
+  TearDown();
+  v = std::make_unique<Vordane>();
+  pc = std::make_unique<Pc>();
+  start(CARD_SBPRO);
+  v->ord[0] = 0;
+  v->ins[0][7] = 0x40 | 0x05;  // carrier level 5 with key scale bits
+  for (int voice = 0; voice < 18; voice++) set_timbre(v->bmus, voice, v->ins[0]);
+  compilesong(*v);
+  ASSERT_EQ(musicat(v->bmus, v->MUSB.get()), 0);
+  queue({0x5230, F1});  // "0" on the keypad
+  getinput(*v);
+  EXPECT_EQ(v->bmus.PLAYING, 0);
+  for (int voice = 0; voice < 18; voice++) EXPECT_EQ(v->bmus.CARLEV[voice], 0x40 | 63) << voice;
+}
+
+TEST_F(GlobalKeys, NoteKeysSoundButAreNotReturned) {
+  TearDown();
+  v = std::make_unique<Vordane>();
+  pc = std::make_unique<Pc>();
+  start(CARD_SBPRO);
+  std::vector<PcBusRecord> rec;
+  pc->recorder = &rec;
+  v->CV = 1;
+  v->OCT = 6;
+  queue({typed('u'), typed('Z'), F1});
+  EXPECT_EQ(noteinput(*v), typed('Z')) << "upper case is no note";
+  // "u" is B of the octave above: block 7 on voice 1's chip (the right one).
+  bool keyed = false;
+  uint8_t index = 0;
+  for (const PcBusRecord& r : rec) {
+    if (!r.write) continue;
+    if (r.port == 0x222) index = r.value;
+    if (r.port == 0x223 && index == 0xB0 && (r.value & 0x20)) keyed = (r.value >> 2 & 7) == 7;
+  }
+  EXPECT_TRUE(keyed);
+  EXPECT_EQ(v->pat[1 * 96], 0xFF) << "nothing is written into the song";
+}
+
+}  // namespace
