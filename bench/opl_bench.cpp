@@ -77,6 +77,31 @@ void BM_Opl2Busy(benchmark::State& state) {
 }
 BENCHMARK(BM_Opl2Busy);
 
+// The same song asked for in small pieces with a register write between,
+// as an emulated program writing to the card makes it.
+void BM_Opl2BusySmallCalls(benchmark::State& state) {
+  Opl2 c;
+  load(c);
+  for (unsigned ch = 0; ch < 9; ch++) note(c, ch, ch * 5, true);
+  const size_t piece = static_cast<size_t>(state.range(0));
+  std::vector<int16_t> buf(kBlock);
+  unsigned step = 0;
+  for (auto _ : state) {
+    unsigned ch = step % 9;
+    note(c, ch, step * 7 + ch, false);
+    note(c, ch, step * 7 + ch + 3, true);
+    step++;
+    for (size_t at = 0; at < kBlock; at += piece) {
+      opl2_write(c, static_cast<uint8_t>(0x40 + (at / piece) % 3), static_cast<uint8_t>(0x10 + (at / piece) % 8), 0);
+      opl2_generate(c, buf.data() + at, piece);
+    }
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  report(state, kBlock);
+}
+BENCHMARK(BM_Opl2BusySmallCalls)->Arg(8)->Arg(64);
+
 // Instruments loaded, notes played and released long ago: every envelope
 // at rest, nothing keyed.
 void BM_Opl2Silent(benchmark::State& state) {

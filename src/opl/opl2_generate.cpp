@@ -561,7 +561,8 @@ void skip_chip(Opl2& c, const Tables& t, int16_t* out, size_t n) {
 void generate_block(Opl2& c, const Tables& t, int16_t* out, size_t n) {
   Globals g;
   run_globals(c, t, g, n, c.rhythm & 0x20);
-  int32_t mix[kBlock] = {};
+  int32_t mix[kBlock];
+  std::memset(mix, 0, n * sizeof mix[0]);
   ChanWork w[3];
   channels<ON_TIME>(c, 0, 6, t, g, w, mix);
   if (!(c.rhythm & 0x20)) {

@@ -50,8 +50,7 @@ inline uint32_t noise_jump(const Tables& t, uint32_t nz, uint64_t n) {
   for (int k = 0; n; k++, n >>= 1) {
     if (!(n & 1)) continue;
     uint32_t r = 0;
-    for (int j = 0; j < 23; j++)
-      if ((nz >> j) & 1) r ^= t.noise_jump[k][j];
+    for (int j = 0; j < 23; j++) r ^= t.noise_jump[k][j] & (0u - ((nz >> j) & 1));
     nz = r;
   }
   return nz;
