@@ -57,12 +57,10 @@ void deletecell(Vordane& v) {
   asetmem(col + 31 * 3, 3, NONE);
 }
 
-// PgUp and PgDn. While the store refuses the buffer (SIZE over the limit),
-// unpacking another pattern would throw its edits away, so the pattern
-// stays.
+// PgUp and PgDn. When the store refuses the buffer, unpacking another
+// pattern would throw its edits away, so the pattern stays.
 void changepattern(Vordane& v, int step) {
-  if (v.SIZE > SIZELIMIT) return;
-  putpattern(v);
+  if (!putpattern(v)) return;
   v.PAT = uint8_t(v.PAT + step);
   getpattern(v);
 }

@@ -119,23 +119,27 @@ uint16_t lenofpat(Vordane& v, uint8_t p) {
   return uint16_t(pos - start);
 }
 
-void putpattern(Vordane& v) {
-  if (v.SIZE > SIZELIMIT) return;
+bool putpattern(Vordane& v) {
+  if (v.SIZE > SIZELIMIT) return false;
   uint8_t* store = v.MUSM.get();
-  uint8_t* scratch = v.MUSB.get();
-  std::memcpy(scratch, store, STOREUSE);
-  uint16_t oldlen127 = v.PAT == 127 ? lenofpat(v, 127) : 0;
-
   uint8_t packed[MAXPACKED];
   uint16_t n = compilepat(v, packed);
   unsigned at = v.PATOFF[v.PAT & 127];
+  // A store that would push the last patterns past the end of the store is
+  // refused rather than cutting them off.
+  unsigned end = v.PATOFF[127] + lenofpat(v, 127);
+  unsigned old = v.PAT == 127 ? lenofpat(v, 127) : unsigned(uint16_t(v.PATOFF[v.PAT + 1] - at));
+  if (n > old && end + (n - old) > STOREUSE) return false;
+
+  uint8_t* scratch = v.MUSB.get();
+  std::memcpy(scratch, store, STOREUSE);
   if (at < STOREUSE) std::memcpy(store + at, packed, std::min<unsigned>(n, STOREUSE - at));
 
   if (v.PAT == 127) {
     // No pattern follows; SIZE still counts the change, so it always equals
     // 1092 plus the bytes of the 128 packed patterns.
-    v.SIZE = uint16_t(v.SIZE + n - oldlen127);
-    return;
+    v.SIZE = uint16_t(v.SIZE + n - old);
+    return true;
   }
   uint16_t oldnext = v.PATOFF[v.PAT + 1];
   uint16_t delta = uint16_t(n - uint16_t(oldnext - v.PATOFF[v.PAT]));
@@ -145,4 +149,5 @@ void putpattern(Vordane& v) {
   unsigned from = oldnext, to = v.PATOFF[v.PAT + 1];
   if (from < STOREUSE && to < STOREUSE)
     std::memmove(store + to, scratch + from, STOREUSE - std::max(from, to));
+  return true;
 }

@@ -20,13 +20,12 @@ void saveposition(Vordane& v) {
 // putpattern, keeping the pattern buffer when the store refuses it, so that
 // play gives back the edits instead of the stored version.
 void storepattern(Vordane& v) {
-  v.KEPT = v.SIZE > SIZELIMIT;
+  v.KEPT = !putpattern(v);
   if (v.KEPT) {
     std::memcpy(v.KEPTPAT, v.pat, sizeof v.pat);
     v.KEPTJUMP = v.JUMP;
     v.KEPTJUMPT = v.JUMPT;
   }
-  putpattern(v);
 }
 
 // The order index play goes on at after order index `at`.

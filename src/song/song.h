@@ -48,7 +48,9 @@ struct Song {
 // Pattern store
 uint16_t compilepat(Vordane& v, uint8_t* dest);
 void getpattern(Vordane& v);
-void putpattern(Vordane& v);
+// Returns false when the store refuses the pattern: SIZE is over its limit,
+// or the grown store would not fit in its 65520 bytes.
+bool putpattern(Vordane& v);
 uint16_t lenofpat(Vordane& v, uint8_t p);
 
 // Instrument bank file

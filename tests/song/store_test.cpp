@@ -146,24 +146,34 @@ TEST_F(Store, Pattern127MovesNothingButSize) {
 TEST_F(Store, NoStoreOverTheLimit) {
   v->SIZE = SIZELIMIT + 1;
   put(0, 0, 0x43);
-  putpattern(*v);
+  EXPECT_FALSE(putpattern(*v));
   EXPECT_EQ(stored(0), (Bytes{0xFF, 0x20, 0xFB}));
   EXPECT_EQ(v->SIZE, SIZELIMIT + 1);
   // At the limit itself one more store is taken.
   v->SIZE = SIZELIMIT;
-  putpattern(*v);
+  EXPECT_TRUE(putpattern(*v));
   EXPECT_EQ(stored(0).size(), 5u);
 }
 
-TEST_F(Store, GrowthPastTheStoreEndIsDropped) {
-  // Pattern 1 starts so late that growing pattern 0 pushes it out.
-  v->PATOFF[1] = STOREUSE - 3;
-  for (int p = 2; p < 128; p++) v->PATOFF[p] = STOREUSE - 3;
+TEST_F(Store, GrowthPastTheStoreEndIsRefused) {
+  // Pattern 127 fills the store to its very end: growing pattern 0 would
+  // push its end out, so the store is refused and nothing moves.
+  for (unsigned at = v->PATOFF[127]; at < STOREUSE - 3; at += 2) {
+    v->MUSM[at] = 0x00;
+    v->MUSM[at + 1] = 0x40;
+  }
   std::memcpy(&v->MUSM[STOREUSE - 3], "\xFF\x20\xFB", 3);
   v->MUSM[STOREUSE] = 0xAA;
-  for (int voice = 0; voice < 18; voice++) put(voice, 0, 0x40, 1, 2);
-  putpattern(*v);
+  put(0, 0, 0x40);
+  uint16_t size = v->SIZE;
+  EXPECT_FALSE(putpattern(*v));
+  EXPECT_EQ(v->PATOFF[1], 3);
+  EXPECT_EQ(lenofpat(*v, 127), STOREUSE - v->PATOFF[127]);
+  EXPECT_EQ(v->SIZE, size);
   EXPECT_EQ(v->MUSM[STOREUSE], 0xAA) << "nothing is written past byte 65519";
+  // A store that does not grow is still taken.
+  put(0, 0, 0xFF);
+  EXPECT_TRUE(putpattern(*v));
 }
 
 // Unpacking patterns from elsewhere: every case ends, writes only inside the
