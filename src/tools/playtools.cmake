@@ -1,0 +1,9 @@
+# Included by src/tools/CMakeLists.txt: what vordane-play, vordane-compile
+# and their benchmark share.
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(PLAY_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+add_library(vordane_playtools STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/songload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/playtrack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render.cpp)
+target_link_libraries(vordane_playtools PUBLIC vordane_program PkgConfig::PLAY_SNDFILE PkgConfig::SOXR)

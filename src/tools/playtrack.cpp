@@ -1,0 +1,91 @@
+// The follower of the driver on INT 1Ch.
+#include "tools/playtrack.h"
+
+namespace {
+
+constexpr uint32_t SEENWORDS = 256u * 65536u / 64u;
+
+bool seen(Track& t, uint16_t ord, uint16_t pos) {
+  uint32_t bit = uint32_t(ord & 0xFF) << 16 | pos;
+  uint64_t mask = uint64_t{1} << (bit % 64);
+  bool was = t.SEEN[bit / 64] & mask;
+  t.SEEN[bit / 64] |= mask;
+  return was;
+}
+
+void loopdone(Track& t) {
+  t.DONE++;
+  t.LOOPTICK = t.TICKS;
+  if (t.DONE < t.LOOPS) return;
+  if (t.FADE >= 0) {
+    if (!t.FADING) fademus(*t.d, t.FADE);
+    t.FADING = 1;
+  } else {
+    // Frozen where it stands: the program stops it.
+    t.d->BMUSON = 0;
+    t.ENDED = 1;
+  }
+}
+
+// A reading took place at this tick: the row that follows the read position
+// it started at.
+void reading(Track& t) {
+  Abmus& d = *t.d;
+  uint8_t first = d.IMAGE[t.LASTPOS];
+  if (t.TICKS == 1 || first == 0xFB || first == 0xFC)
+    t.ROW = 0;
+  else
+    t.ROW = uint16_t(t.ROW + d.IMAGE[uint16_t(t.LASTPOS - 1)]);
+  if (t.FADING) return;
+  if (!t.REPEAT) {
+    if (!seen(t, d.ORDIDX, d.MUSPOS)) return;
+    t.REPEAT = 1;
+    t.REPORD = d.ORDIDX;
+    t.REPPOS = d.MUSPOS;
+    loopdone(t);
+  } else if (d.ORDIDX == t.REPORD && d.MUSPOS == t.REPPOS) {
+    loopdone(t);
+  }
+}
+
+}  // namespace
+
+void track_start(Track& t, Abmus& d, int loops, int fade) {
+  t.d = &d;
+  t.LOOPS = uint8_t(loops);
+  t.FADE = fade;
+  t.TICKS = t.LOOPTICK = 0;
+  t.LASTWAIT = d.ROWWAIT;
+  t.LASTPOS = d.MUSPOS;
+  t.ROW = 0;
+  t.DONE = t.REPEAT = t.CAPPED = t.FADING = t.ENDED = 0;
+  t.REPORD = t.REPPOS = 0;
+  t.SEEN.reset(new uint64_t[SEENWORDS]());
+  pc_setvect(*d.pc, 0x1C, PcVector{track_tick, &t});
+  d.ALLOWI = 1;
+}
+
+void track_tick(void* data) {
+  Track& t = *static_cast<Track*>(data);
+  Abmus& d = *t.d;
+  if (t.ENDED) return;
+  t.TICKS++;
+  // A row wait that ran out at this tick means the driver read its events.
+  if (t.LASTWAIT == 1 && d.IMAGE) reading(t);
+  t.LASTWAIT = d.ROWWAIT;
+  t.LASTPOS = d.MUSPOS;
+  if (!d.PLAYING) {
+    t.ENDED = 1;
+    return;
+  }
+  if (!t.FADING && t.TICKS - t.LOOPTICK >= TRACK_MAXLOOP) {
+    t.CAPPED = 1;
+    loopdone(t);
+  }
+}
+
+uint8_t track_pattern(const Track& t) {
+  const Abmus& d = *t.d;
+  if (!d.IMAGE) return 0;
+  return d.IMAGE[uint16_t(d.ORDTAB + d.ORDIDX)];
+}

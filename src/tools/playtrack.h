@@ -1,0 +1,43 @@
+// Following the driver as it plays: which order entry, pattern and row it
+// has read, and how many loops it has played. Runs on INT 1Ch, after the
+// driver's reading of each tick, and reads the driver's state only.
+//
+// The driver's next reading depends on nothing but its order index and read
+// position, so the first time it stands at a pair it has stood at before, the
+// song repeats from there: one loop is done, and every later return to that
+// pair ends one more.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "abmus/abmus.h"
+
+// A loop that has not come back after this many ticks (over an hour; the
+// longest song the editor makes loops in under ten minutes) is taken as done.
+constexpr uint32_t TRACK_MAXLOOP = 1u << 18;
+
+struct Track {
+  Abmus* d;
+  uint8_t LOOPS;   // loops to play
+  int FADE;        // fade speed at the end of the last loop; -1: none
+
+  uint32_t TICKS;     // ticks since play began
+  uint32_t LOOPTICK;  // tick the last loop ended at
+  uint16_t LASTWAIT;  // the driver's row wait after the last tick
+  uint16_t LASTPOS;   // its read position before this tick
+  uint16_t ROW;       // row of the pattern read last
+  uint8_t DONE;       // loops played
+  uint8_t REPEAT;     // 1 once the pair the song repeats at is known
+  uint16_t REPORD, REPPOS;
+  uint8_t CAPPED;     // 1 when a loop was ended by TRACK_MAXLOOP
+  uint8_t FADING;     // 1 once the fade is started
+  uint8_t ENDED;      // 1 when the song is over: frozen after the last loop, faded out, or stopped
+  std::unique_ptr<uint64_t[]> SEEN;  // by order index and read position
+};
+
+// Hooks the track onto INT 1Ch of the driver's PC, for a song just started.
+void track_start(Track& t, Abmus& d, int loops, int fade);
+void track_tick(void* data);  // the INT 1Ch handler; data is the Track
+// The pattern number of the order entry the driver is at.
+uint8_t track_pattern(const Track& t);

@@ -1,0 +1,122 @@
+// Songs and play images from files, started as the editor starts a play.
+#include "tools/songload.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr long SONGHEAD = 516;  // magic, names, tempo and the order length
+
+std::string errortext(int error) { return std::strerror(error); }
+
+// The first `n` bytes of the file and its length.
+bool readhead(const std::string& path, uint8_t* head, long n, long* got, long* size, std::string* why) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *why = errortext(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
+    close(fd);
+    return false;
+  }
+  *size = long(st.st_size);
+  *got = 0;
+  while (*got < n) {
+    ssize_t r = read(fd, head + *got, size_t(n - *got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      *why = errortext(errno);
+      close(fd);
+      return false;
+    }
+    if (r == 0) break;
+    *got += r;
+  }
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Vordane> newprogram(Pc& pc) {
+  auto v = std::make_unique<Vordane>();
+  v->pc = &pc;
+  abmus_init(v->bmus, pc);
+  v->ALP = 1;
+  v->MUSM.reset(new uint8_t[65536]());
+  v->MUSB.reset(new uint8_t[65536]());
+  v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+  clearins(*v);
+  clearpat(*v);
+  clearord(*v);
+  return v;
+}
+
+bool filekind(const std::string& path, FileKind* kind, std::string* why) {
+  uint8_t magic[2];
+  long got, size;
+  if (!readhead(path, magic, 2, &got, &size, why)) return false;
+  *kind = got == 2 && magic[0] == 0x51 && magic[1] == 0x52 ? FILE_SONG : FILE_IMAGE;
+  return true;
+}
+
+bool loadsong(Vordane& v, const std::string& path, std::string* why) {
+  uint8_t head[SONGHEAD];
+  long got, size;
+  if (!readhead(path, head, SONGHEAD, &got, &size, why)) return false;
+  if (got < 2 || head[0] != 0x51 || head[1] != 0x52) {
+    *why = "not a song file";
+    return false;
+  }
+  // The loader refuses an order length above 128 silently.
+  if (got < SONGHEAD || head[515] > 128) {
+    *why = "not a song file (its header is cut short or broken)";
+    return false;
+  }
+  v.musf = path;
+  loadfile(v);
+  if (orderlength(v) == 0) {
+    *why = "the song's order list is empty: nothing to play";
+    return false;
+  }
+  // What the play key does: store the current pattern, start at entry 0.
+  putpattern(v);
+  v.PAT = v.ord[0];
+  v.ORD = 0;
+  compilesong(v);
+  return true;
+}
+
+bool startfile(Vordane& v, const std::string& path, std::string* why) {
+  FileKind kind;
+  if (!filekind(path, &kind, why)) return false;
+  // The song is read before the driver is installed, so that a song and its
+  // image start on the same machine time.
+  if (kind == FILE_SONG && !loadsong(v, path, why)) return false;
+  install_bmus(v.bmus, 2);
+  int r = kind == FILE_SONG ? musicat(v.bmus, v.MUSB.get()) : music(v.bmus, path.c_str());
+  switch (r) {
+    case ABMUS_PLAYING:
+      return true;
+    case ABMUS_NOCARD:
+      *why = "no sound card answers: nothing plays";
+      return false;
+    case ABMUS_NOFILE:
+      *why = "cannot be read whole";
+      return false;
+    case ABMUS_NOMEMORY:
+      *why = "not enough memory";
+      return false;
+    default:
+      *why = kind == FILE_SONG ? "the song has no order entry that can be played" : "not a song file or a play image";
+      return false;
+  }
+}

@@ -1,0 +1,103 @@
+// vordane-compile SONG.QRX OUT: writes the play image the play key builds
+// for the song, 65520 bytes, for the driver's music call.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/render.h"
+#include "tools/songload.h"
+
+namespace {
+
+const char USAGE[] = "Usage: vordane-compile SONG.QRX OUT\n";
+
+const char HELP[] =
+    "Usage: vordane-compile SONG.QRX OUT\n"
+    "Writes the play image of a song file: the 65520 bytes the editor's play\n"
+    "key hands to the FM driver, which vordane-play (or the driver's music\n"
+    "call) plays from the file.\n"
+    "\n"
+    "  --help, --version\n";
+
+int bad(const std::string& why) {
+  std::fprintf(stderr, "vordane-compile: %s\n%s", why.c_str(), USAGE);
+  return 2;
+}
+
+void nowait(void*, PcWait) {}
+
+// Writes beside path, renames over it when whole.
+bool writewhole(const std::string& path, const uint8_t* data, size_t n, std::string* why) {
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  fchmod(fd, mode_t(render_filemode()));
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = write(fd, data + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += size_t(w);
+  }
+  int error = done == n ? 0 : errno ? errno : EIO;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    *why = std::strerror(error);
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  bool options = true;
+  for (int i = 1; i < argc; i++) {
+    const char* a = argv[i];
+    if (!options || a[0] != '-' || a[1] == 0) {
+      args.push_back(a);
+    } else if (std::strcmp(a, "--") == 0) {
+      options = false;
+    } else if (std::strcmp(a, "--help") == 0) {
+      std::fputs(HELP, stdout);
+      return 0;
+    } else if (std::strcmp(a, "--version") == 0) {
+      std::printf("vordane-compile %s\n", VORDANE_VERSION);
+      return 0;
+    } else {
+      return bad(std::string("unknown option '") + a + "'");
+    }
+  }
+  if (args.size() != 2) return bad("a song file and an output file, please");
+  render_umask();
+
+  auto pc = std::make_unique<Pc>();
+  pc_init(*pc, CARD_NONE, PcHost{nowait, pc.get()});
+  pc_cpu_take(*pc);
+  auto v = newprogram(*pc);
+  std::string why;
+  bool loaded = loadsong(*v, args[0], &why);
+  pc_cpu_give(*pc);
+  if (!loaded) {
+    std::fprintf(stderr, "vordane-compile: %s: %s\n", args[0].c_str(), why.c_str());
+    return 1;
+  }
+  if (!writewhole(args[1], v->MUSB.get(), STOREUSE, &why)) {
+    std::fprintf(stderr, "vordane-compile: %s: %s\n", args[1].c_str(), why.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,162 @@
+// vordane-play rendering: the length of a song and its loops, both speakers,
+// an image played from its file, and files it refuses.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include "songs.h"
+
+namespace {
+
+constexpr double FRAMES_A_TICK = 20480.0 / 24.0;  // divisor 0x5000, 24 timer clocks a sample
+
+struct Sound {
+  int rate = 0;
+  std::vector<int16_t> frames;  // interleaved left, right
+  size_t count() const { return frames.size() / 2; }
+  double energy(int channel) const {
+    double e = 0;
+    for (size_t i = channel; i < frames.size(); i += 2) e += double(frames[i]) * frames[i];
+    return e;
+  }
+};
+
+Sound readsound(const std::string& path) {
+  Sound s;
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return s;
+  s.rate = info.samplerate;
+  if (info.channels == 2) {
+    s.frames.resize(size_t(info.frames) * 2);
+    s.frames.resize(size_t(sf_readf_short(f, s.frames.data(), info.frames)) * 2);
+  }
+  sf_close(f);
+  return s;
+}
+
+// 40 patterns, notes on voices 0 and 1 every 4 rows. With `jumpback`, the
+// last pattern jumps to entry 10, so the first loop has 40 patterns and the
+// later ones 30.
+SongParts fortypatterns(bool jumpback) {
+  SongParts s;
+  s.tempo = 2;
+  std::copy(ORGAN.begin(), ORGAN.end(), s.ins.begin());
+  for (int p = 0; p < 40; p++) s.pats[p] = steppattern(uint8_t(0x40 + p % 8), 4);
+  if (jumpback) s.pats[39] = steppattern(0x47, 4, 0xFC, 10);
+  for (int i = 0; i < 40; i++) s.order.push_back(uint8_t(i));
+  return s;
+}
+
+TEST(Play, RenderedLengthFollowsLoopsAndFade) {
+  const double row = 2 * FRAMES_A_TICK;
+  struct Case {
+    bool jumpback;
+    const char* options;
+    double frames;  // without the fade
+    int fade;       // ticks a fade step
+  } cases[] = {
+      {false, "", 40 * 32 * row, 0},
+      {false, "--loops 3", 3 * 40 * 32 * row, 0},
+      {true, "", 40 * 32 * row, 0},
+      {true, "--loops=2", (40 + 30) * 32 * row, 0},
+      {false, "--fade 3", 40 * 32 * row, 3},
+      {true, "--loops 2 --fade=1", (40 + 30) * 32 * row, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.jumpback ? "jump back, " : "") + c.options);
+    TempDir t;
+    writebytes(t / "S.QRX", songfile(fortypatterns(c.jumpback)));
+    ASSERT_EQ(runtool(t.dir, "vordane-play", std::string(c.options) + " -o " + t / "S.wav " + t / "S.QRX"), 0);
+    Sound s = readsound(t / "S.wav");
+    EXPECT_EQ(s.rate, 49716);
+    // The loudest voice is at level 0: 63 steps to silence, one more to see it.
+    double fade = 64.0 * c.fade * FRAMES_A_TICK;
+    EXPECT_NEAR(double(s.count()), c.frames + fade, FRAMES_A_TICK);
+    // Voice 0 sounds on the left chip, voice 1 on the right.
+    EXPECT_GT(s.energy(0), 1e9);
+    EXPECT_GT(s.energy(1), 1e9);
+    if (c.fade) {
+      // The last tick of a faded song is more than 40 dB below the song.
+      Sound tail;
+      tail.frames.assign(s.frames.end() - 2 * 800, s.frames.end());
+      EXPECT_LT(tail.energy(0) / 800, s.energy(0) / double(s.count()) / 1e4);
+    }
+  }
+}
+
+TEST(Play, AnImageFromItsFileSoundsAsTheSong) {
+  TempDir t;
+  SongParts s = fortypatterns(true);
+  s.pats[5] = steppattern(0x52, 1);  // a row at every tick pair
+  writebytes(t / "S.QRX", songfile(s));
+  ASSERT_EQ(runtool(t.dir, "vordane-compile", t / "S.QRX " + t / "S.IMG"), 0);
+  for (const char* options : {"", "--loops 2 --fade 2 --card adlib", "--rate 44100 --card sbpro240"}) {
+    SCOPED_TRACE(options);
+    ASSERT_EQ(runtool(t.dir, "vordane-play", std::string(options) + " -o " + t / "song.wav " + t / "S.QRX"), 0);
+    ASSERT_EQ(runtool(t.dir, "vordane-play", std::string(options) + " -o " + t / "image.wav " + t / "S.IMG"), 0);
+    Sound a = readsound(t / "song.wav"), b = readsound(t / "image.wav");
+    ASSERT_GT(a.count(), 1000000u);
+    EXPECT_EQ(a.rate, b.rate);
+    EXPECT_TRUE(a.frames == b.frames);
+  }
+}
+
+TEST(Play, ResamplesAndWritesFlac) {
+  TempDir t;
+  writebytes(t / "S.QRX", songfile(fortypatterns(false)));
+  ASSERT_EQ(runtool(t.dir, "vordane-play", "--rate 44100 -o " + t / "S.flac " + t / "S.QRX"), 0);
+  Sound s = readsound(t / "S.flac");
+  EXPECT_EQ(s.rate, 44100);
+  double seconds = 40 * 32 * 2 * 20480.0 / 1193182.0;
+  EXPECT_NEAR(double(s.count()), seconds * 44100, 44100 * 0.02);
+  EXPECT_GT(s.energy(0), 1e9);
+  EXPECT_GT(s.energy(1), 1e9);
+}
+
+TEST(Play, RefusesBadFilesAndOptionsWithoutATrace) {
+  SongParts empty;
+  Bytes image = expectedimage(fortypatterns(false));
+  Bytes badimage = image;
+  badimage[4 + 2 * 0] = 0xFF;  // pattern 0 starts past the end of the image
+  badimage[5 + 2 * 0] = 0xFF;
+  struct Case {
+    const char* name;
+    Bytes content;  // empty: no file
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"missing", {}, "-o OUT.wav IN", 1, "No such file"},
+      {"directory", {}, "-o OUT.wav .", 1, "directory"},
+      {"garbage", Bytes(100, 0x33), "-o OUT.wav IN", 1, "not a song file or a play image"},
+      {"empty", Bytes{}, "-o OUT.wav EMPTY", 1, "not a song file or a play image"},
+      {"no order", songfile(empty), "-o OUT.wav IN", 1, "order list is empty"},
+      {"bad image", badimage, "-o OUT.wav IN", 1, "not a song file or a play image"},
+      {"no card", image, "--card none -o OUT.wav IN", 1, "no sound card"},
+      {"output dir", image, "-o nodir/OUT.wav IN", 1, "nodir/OUT.wav"},
+      {"extension", image, "-o OUT.mp3 IN", 2, ".wav or .flac"},
+      {"loops", image, "--loops 0 -o OUT.wav IN", 2, "--loops"},
+      {"card", image, "--card gus -o OUT.wav IN", 2, "unknown card"},
+      {"two files", image, "-o OUT.wav IN IN", 2, "one FILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    if (!c.content.empty()) writebytes(t / "IN", c.content);
+    writebytes(t / "EMPTY", {});
+    std::string err;
+    EXPECT_EQ(runtool(t.dir, "vordane-play", c.args, &err), c.status);
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    for (const std::string& name : listdir(t.dir)) EXPECT_TRUE(name == "IN" || name == "EMPTY") << name;
+  }
+}
+
+TEST(Play, HelpAndVersion) {
+  TempDir t;
+  EXPECT_EQ(runtool(t.dir, "vordane-play", "--help"), 0);
+  EXPECT_EQ(runtool(t.dir, "vordane-play", "--version"), 0);
+  EXPECT_EQ(runtool(t.dir, "vordane-compile", "--help"), 0);
+  EXPECT_EQ(runtool(t.dir, "vordane-compile", "--version"), 0);
+}
+
+}  // namespace
