@@ -420,6 +420,74 @@ void channel_rest(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
   }
 }
 
+// The same for a whole block, in passes the compiler turns into vector
+// code. A sine at rest gives -1 on its negative half: the sign bit of its
+// phase plus modulation, which is 0 or -1.
+void rest_sign(int16_t* __restrict out, const uint16_t* __restrict ph) {
+  for (size_t i = 0; i < kBlock; i++) out[i] = static_cast<int16_t>(-((ph[i] >> 9) & 1));
+}
+
+void rest_sign_mod(int16_t* __restrict out, const uint16_t* __restrict ph, const int16_t* __restrict mod) {
+  for (size_t i = 0; i < kBlock; i++) out[i] = static_cast<int16_t>(-(((ph[i] + mod[i]) >> 9) & 1));
+}
+
+bool any_half_turn(const uint16_t* __restrict ph) {
+  unsigned any = 0;
+  for (size_t i = 0; i < kBlock; i++) any |= (ph[i] & 0x1FF) == 0;
+  return any;
+}
+
+void mix_add(int32_t* __restrict mix, const int16_t* __restrict a) {
+  for (size_t i = 0; i < kBlock; i++) mix[i] += a[i];
+}
+
+template <Kind kKind>
+void channel_rest_block(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
+  const Opl2Channel& ch = c.ch[chn];
+  unsigned ms = (chn / 3) * 6 + chn % 3;
+  Opl2Operator& mo = c.op[ms];
+  Opl2Operator& ko = c.op[ms + 3];
+  uint16_t mph[kBlock], kph[kBlock];
+  phase_pass(mo, g, false, mph);
+  phase_pass(ko, g, false, kph);
+
+  // m[0], m[1]: the modulator's last two outputs, then this block's.
+  int16_t m[kBlock + 2];
+  m[0] = mo.prev_out;
+  m[1] = mo.out;
+  if (mo.wave) {
+    std::memset(m + 2, 0, kBlock * sizeof m[0]);
+  } else if (!ch.fb) {
+    rest_sign(m + 2, mph);
+  } else {
+    // Feedback is 0 or -1 and moves the sign only where the phase sits on
+    // a half turn: take the sign, then redo those samples in order (and
+    // the first two, which follow the outputs before the block).
+    rest_sign(m + 2, mph);
+    const unsigned shift = 9u - ch.fb;
+    for (size_t i = 0; i < 2; i++) m[i + 2] = static_cast<int16_t>(rest_out(0, mph[i], (m[i] + m[i + 1]) >> shift));
+    if (any_half_turn(mph))
+      for (size_t i = 2; i < kBlock; i++)
+        if ((mph[i] & 0x1FF) == 0) m[i + 2] = static_cast<int16_t>(rest_out(0, mph[i], (m[i] + m[i + 1]) >> shift));
+  }
+
+  // k[0]: the carrier's last output, then this block's.
+  int16_t k[kBlock + 1];
+  k[0] = ko.out;
+  if (ko.wave) std::memset(k + 1, 0, kBlock * sizeof k[0]);
+  else if (ch.con) rest_sign(k + 1, kph);
+  else rest_sign_mod(k + 1, kph, m + 2);
+
+  mix_add(mix, kKind == ON_TIME ? k + 1 : k);
+  if (ch.con) mix_add(mix, m + 2);
+
+  mo.prev_out = m[kBlock];
+  mo.out = m[kBlock + 1];
+  ko.prev_out = k[kBlock - 1];
+  ko.out = k[kBlock];
+  if (ms == 13) set_hh_bits(c, mph[kBlock - 1]);
+}
+
 inline bool inc_zero(const Opl2Operator& o) {
   uint32_t any = 0;
   for (uint32_t v : o.inc) any |= v;
@@ -480,6 +548,7 @@ void channels(Opl2& c, unsigned first, unsigned count, const Tables& t, const Gl
     unsigned ms = (chn / 3) * 6 + chn % 3;
     if (!at_rest(c.op[ms]) || !at_rest(c.op[ms + 3])) full[nfull++] = chn;
     else if (channel_dead(c, chn)) channel_skip<kKind>(c, chn, g, mix);
+    else if (g.n == kBlock) channel_rest_block<kKind>(c, chn, g, mix);
     else channel_rest<kKind>(c, chn, g, mix);
   }
   unsigned j = 0;

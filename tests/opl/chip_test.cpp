@@ -131,6 +131,52 @@ TEST(Opl2Csm, Timer1OverflowKeysChannels) {
   EXPECT_EQ(csm_stage, OPL2_RELEASE) << "and keyed off again";
 }
 
+// A chip that cannot sound skips its samples in one step; the phases,
+// noise, tremolo, vibrato and envelope timer must end where running every
+// sample puts them. Chip b runs every sample: rhythm mode keeps it from
+// the skip, and its channel 3 modulator is a sine at rest (heard by
+// nobody: the carrier is a half sine at rest).
+TEST(Opl2Silence, SkipKeepsEveryGeneratorInStep) {
+  Opl2 a, b;
+  for (Opl2* c : {&a, &b}) {
+    opl2_reset(*c);
+    const uint8_t setup[][2] = {
+        {0x01, 0x20}, {0xBD, 0xC0}, {0x28, 0x43}, {0x2B, 0x41}, {0xEB, 0x01},  // channel 3, vibrato
+        {0xA3, 0x77}, {0xB3, 0x0E}, {0xC3, 0x00},
+    };
+    for (auto& w : setup) opl2_write(*c, w[0], w[1], 0);
+  }
+  opl2_write(a, 0xE8, 0x01, 0);  // a: half sine too, so a cannot sound at all
+  opl2_write(b, 0xBD, 0xE0, 0);  // b: rhythm mode, nothing keyed
+  std::vector<int16_t> sa(200000), sb(200000);
+  size_t at = 0;
+  for (size_t piece : {3u, 50000u, 1u, 149996u}) {
+    opl2_generate(a, sa.data() + at, piece);
+    opl2_generate(b, sb.data() + at, piece);
+    at += piece;
+  }
+  EXPECT_EQ(sa, sb);
+  EXPECT_EQ(std::count(sa.begin(), sa.end(), 0), static_cast<long>(sa.size()));
+
+  // Now let everything be heard: the channel 3 sines at rest, tremolo,
+  // a slow attack, and the hi-hat's noise.
+  for (Opl2* c : {&a, &b}) {
+    const uint8_t play[][2] = {
+        {0xBD, 0xC0}, {0xE8, 0x00}, {0xEB, 0x00},
+        {0x20, 0x81}, {0x40, 0x00}, {0x60, 0x5F}, {0x80, 0x0F}, {0x23, 0x81}, {0x43, 0x00},
+        {0x63, 0x3F}, {0x83, 0x0F}, {0xA0, 0x41}, {0xB0, 0x31},  // channel 0: slow attack, AM
+        {0x31, 0x01}, {0x51, 0x00}, {0x71, 0xF6}, {0x91, 0x06}, {0xA7, 0x57}, {0xB7, 0x09},
+        {0xBD, 0xE1},  // hi-hat
+    };
+    for (auto& w : play) opl2_write(*c, w[0], w[1], 0);
+  }
+  std::vector<int16_t> pa(30000), pb(30000);
+  opl2_generate(a, pa.data(), pa.size());
+  opl2_generate(b, pb.data(), pb.size());
+  EXPECT_EQ(pa, pb);
+  EXPECT_GT(*std::max_element(pa.begin(), pa.end()), 1000);
+}
+
 struct ParseCase {
   const char* text;
   bool ok;
