@@ -1,0 +1,4 @@
+# Included by src/tools/CMakeLists.txt.
+add_library(vordane_banktext STATIC ${CMAKE_CURRENT_LIST_DIR}/banktext.cpp)
+add_executable(vordane-bank ${CMAKE_CURRENT_LIST_DIR}/vordane_bank.cpp)
+target_link_libraries(vordane-bank vordane_banktext)
