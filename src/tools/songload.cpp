@@ -16,7 +16,8 @@ std::string errortext(int error) { return std::strerror(error); }
 
 // The first `n` bytes of the file and its length.
 bool readhead(const std::string& path, uint8_t* head, long n, long* got, long* size, std::string* why) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that a pipe or device is refused instead of waited on.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *why = errortext(errno);
     return false;

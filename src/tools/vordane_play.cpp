@@ -136,12 +136,21 @@ std::string clock(double s) {
   return text;
 }
 
-void progress(const Track& t, const Options& o) {
+// What the progress line shows, taken while the CPU is held.
+struct Position {
+  unsigned ord, len, pattern, row, loop, fading;
+  uint32_t ticks;
+};
+
+Position position(const Track& t) {
   const Abmus& d = *t.d;
   unsigned loop = t.DONE < t.LOOPS ? t.DONE + 1u : t.LOOPS;
-  std::fprintf(stderr, "\r  order %02X/%02X  pattern %02X  row %02X  %s  loop %u/%u%s   ", d.ORDIDX, d.ORDLEN,
-               track_pattern(t), t.ROW, clock(seconds(t.TICKS)).c_str(), loop, unsigned(o.loops),
-               t.FADING ? "  fading" : "");
+  return Position{d.ORDIDX, d.ORDLEN, track_pattern(t), t.ROW, loop, t.FADING, t.TICKS};
+}
+
+void progress(const Position& p, const Options& o) {
+  std::fprintf(stderr, "\r  order %02X/%02X  pattern %02X  row %02X  %s  loop %u/%d%s   ", p.ord, p.len, p.pattern,
+               p.row, clock(seconds(p.ticks)).c_str(), p.loop, o.loops, p.fading ? "  fading" : "");
   std::fflush(stderr);
 }
 
@@ -161,8 +170,9 @@ int play(Vordane& v, Track& t, const Options& o) {
     if (!audio_check(a, &why)) std::fprintf(stderr, "\n%s\n", why.c_str());
     pc_cpu_take(pc);
     bool ended = t.ENDED;
-    if (tty) progress(t, o);
+    Position p = position(t);
     pc_cpu_give(pc);
+    if (tty) progress(p, o);
     if (ended || STOP) break;
   }
   pc_cpu_take(pc);
