@@ -96,10 +96,19 @@ void opl2_reset(Opl2& c);
 
 // A register write that takes effect before the next generated sample.
 // now_ns is the bus time, used only by the timers.
+//
+// Timers count the bus time passed to opl2_write and opl2_status. A timer
+// started (0x04 bit 0 or 1 going from 0 to 1) overflows (256 - preset)
+// steps later and then every (256 - preset) steps, the preset read again at
+// each overflow; its flag is set at an overflow unless masked, and masking
+// clears it. Writing 0x04 with bit 7 clears both flags and nothing else.
+// With CSM (0x08 bit 7) a timer 1 overflow keys every channel on for one
+// sample; the overflow is noticed at the next write or status read, so the
+// key-on falls on the next sample generated after that.
 void opl2_write(Opl2& c, uint8_t reg, uint8_t val, uint64_t now_ns);
 
-// The status register: bit 7 IRQ, bit 6 timer 1 flag, bit 5 timer 2 flag,
-// low bits OPL2_STATUS_LOW_BITS.
+// The status register: bit 7 IRQ (a flag is set), bit 6 timer 1 flag,
+// bit 5 timer 2 flag, low bits OPL2_STATUS_LOW_BITS.
 uint8_t opl2_status(Opl2& c, uint64_t now_ns);
 
 // n mono samples at the native rate, nine channels summed and clipped.

@@ -1,15 +1,17 @@
 // Sample generation.
 //
-// Registers cannot change inside one opl2_generate call, so the chip is run
-// in blocks: first the global generators (envelope timer, tremolo, vibrato,
-// noise) for every sample of the block, then each channel through the whole
-// block with its operators' state in locals, adding into a mix buffer.
+// Registers cannot change inside one opl2_generate call, so the chip runs
+// in blocks of up to 128 samples: first the global generators (envelope
+// timer, tremolo, vibrato, noise) for every sample of the block, then per
+// operator its envelope and phase through the block, then the waveforms,
+// three channels side by side, into a mix buffer.
 //
-// A channel whose operators are all at rest (released to silence, not
+// A channel whose operators are both at rest (released to silence, not
 // keyed) takes a light path: at full attenuation an operator outputs 0, or
-// -1 on the negative half of a sine, so only the phases run. When every
-// operator of a channel is sure to output 0 the block is skipped, the
-// phases advanced in one step.
+// -1 on the negative half of a sine, so only the phases run. When no
+// operator of a channel can output anything but 0 its block is skipped,
+// the phases advanced in one step; when that holds for the whole chip the
+// global generators are counted forward too.
 #include <cstring>
 
 #include "opl/opl2.h"
@@ -145,9 +147,16 @@ inline bool at_rest(const Opl2Operator& o) {
 // Whole-block loops of fixed length, which the compiler turns into vector
 // code.
 void fill_level(uint16_t* __restrict env8, const uint8_t* __restrict trem, unsigned base, unsigned am) {
+  if (!am) {
+    const uint16_t v = static_cast<uint16_t>((base > 0x1FF ? 0x1FF : base) << 3);
+    for (size_t i = 0; i < kBlock; i++) env8[i] = v;
+    return;
+  }
+  // 16-bit lanes: base (env + TL + KSL) and the tremolo stay far below 2^15.
+  const int16_t b = static_cast<int16_t>(base);
   for (size_t i = 0; i < kBlock; i++) {
-    unsigned l = base + (trem[i] & am);
-    env8[i] = static_cast<uint16_t>((l > 0x1FF ? 0x1FF : l) << 3);
+    int16_t l = static_cast<int16_t>(b + trem[i]);
+    env8[i] = static_cast<uint16_t>((l > 0x1FF ? int16_t{0x1FF} : l) << 3);
   }
 }
 
@@ -412,12 +421,7 @@ void channel_rest(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
   mo.prev_out = static_cast<int16_t>(mprev);
   ko.out = static_cast<int16_t>(kout);
   ko.prev_out = static_cast<int16_t>(kprev);
-  if (ms == 13) {
-    c.hh_bit2 = (last_mp >> 2) & 1;
-    c.hh_bit3 = (last_mp >> 3) & 1;
-    c.hh_bit7 = (last_mp >> 7) & 1;
-    c.hh_bit8 = (last_mp >> 8) & 1;
-  }
+  if (ms == 13) set_hh_bits(c, last_mp);
 }
 
 // The same for a whole block, in passes the compiler turns into vector
@@ -529,12 +533,7 @@ void channel_skip(Opl2& c, unsigned chn, const Span& g, int32_t* mix) {
     ko.prev_out = g.n > 1 ? 0 : ko.out;
     ko.out = 0;
   }
-  if (ms == 13 && g.n) {
-    c.hh_bit2 = (last_mp >> 2) & 1;
-    c.hh_bit3 = (last_mp >> 3) & 1;
-    c.hh_bit7 = (last_mp >> 7) & 1;
-    c.hh_bit8 = (last_mp >> 8) & 1;
-  }
+  if (ms == 13 && g.n) set_hh_bits(c, last_mp);
 }
 
 // Channels of one kind: those sounding in groups of three, the rest on
