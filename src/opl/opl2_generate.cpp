@@ -106,16 +106,23 @@ void run_globals(Opl2& c, const Tables& t, Globals& g, size_t n, bool noise) {
 }
 
 // The same over any number of samples, counted rather than run, for when
-// nothing needs the individual samples (n > 0).
-void skip_globals(Opl2& c, Span& s, size_t n, const Tables& t) {
+// nothing needs the individual samples but the vibrato positions (n > 0).
+// With vib given (a block), they are written out per sample.
+void skip_globals(Opl2& c, Span& s, size_t n, const Tables& t, uint8_t* vib = nullptr,
+                  size_t* vib_split = nullptr) {
   const uint32_t lfo = c.lfo_timer;
   s.n = n;
   std::memset(s.vib_count, 0, sizeof s.vib_count);
   // Vibrato moves after each sample whose timer ends in 0x3FF.
   unsigned vib_pos = c.vib_pos;
   uint64_t left = n, run_len = 1024 - (lfo & 0x3FF);
+  if (vib_split) *vib_split = n;
   while (left) {
     uint64_t k = left < run_len ? left : run_len;
+    if (vib) {
+      std::memset(vib + (n - left), static_cast<int>(vib_pos), static_cast<size_t>(k));
+      if (n - left && *vib_split == n) *vib_split = static_cast<size_t>(n - left);
+    }
     s.vib_count[vib_pos] += static_cast<uint32_t>(k);
     s.last_vib = vib_pos;
     left -= k;
@@ -626,9 +633,25 @@ void skip_chip(Opl2& c, const Tables& t, int16_t* out, size_t n) {
   out[0] = clip(first);
 }
 
+inline bool all_at_rest(const Opl2& c) {
+  if (c.rhythm & 0x20) return false;
+  for (const Opl2Operator& o : c.op)
+    if (!at_rest(o)) return false;
+  return true;
+}
+
+void clip_block(int16_t* __restrict out, const int32_t* __restrict mix) {
+  for (size_t i = 0; i < kBlock; i++) out[i] = clip(mix[i]);
+}
+
 void generate_block(Opl2& c, const Tables& t, int16_t* out, size_t n) {
   Globals g;
-  run_globals(c, t, g, n, c.rhythm & 0x20);
+  if (all_at_rest(c)) {
+    // Channels at rest need only the vibrato positions.
+    skip_globals(c, g, n, t, g.vib, &g.vib_split);
+  } else {
+    run_globals(c, t, g, n, c.rhythm & 0x20);
+  }
   int32_t mix[kBlock];
   std::memset(mix, 0, n * sizeof mix[0]);
   ChanWork w[3];
@@ -640,7 +663,11 @@ void generate_block(Opl2& c, const Tables& t, int16_t* out, size_t n) {
     channels_full<BASS_DRUM, 1>(c, &bd, t, g, w, mix);
     rhythm_hh_sd_tom_tc(c, t, g, mix);
   }
-  for (size_t i = 0; i < n; i++) out[i] = clip(mix[i]);
+  if (n == kBlock) {
+    clip_block(out, mix);
+  } else {
+    for (size_t i = 0; i < n; i++) out[i] = clip(mix[i]);
+  }
 }
 
 }  // namespace
