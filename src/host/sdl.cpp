@@ -86,18 +86,14 @@ const PcKey MAIN_KEYS[] = {
     {SDL_SCANCODE_SLASH, 0x35, '/', '?'},
 };
 
-// Keys whose code does not depend on the modifiers (the function keys:
-// unmodified only).
+// Keys whose code does not depend on the modifiers.
 struct FixedKey {
   SDL_Scancode sdl;
   uint16_t code;
 };
 
 const FixedKey FIXED_KEYS[] = {
-    {SDL_SCANCODE_F1, 0x3B00},     {SDL_SCANCODE_F2, 0x3C00},        {SDL_SCANCODE_F3, 0x3D00},
-    {SDL_SCANCODE_F4, 0x3E00},     {SDL_SCANCODE_F5, 0x3F00},        {SDL_SCANCODE_F6, 0x4000},
-    {SDL_SCANCODE_F7, 0x4100},     {SDL_SCANCODE_F8, 0x4200},        {SDL_SCANCODE_F9, 0x4300},
-    {SDL_SCANCODE_F10, 0x4400},    {SDL_SCANCODE_UP, 0x4800},        {SDL_SCANCODE_DOWN, 0x5000},
+    {SDL_SCANCODE_UP, 0x4800},        {SDL_SCANCODE_DOWN, 0x5000},
     {SDL_SCANCODE_LEFT, 0x4B00},   {SDL_SCANCODE_RIGHT, 0x4D00},     {SDL_SCANCODE_PAGEUP, 0x4900},
     {SDL_SCANCODE_PAGEDOWN, 0x5100}, {SDL_SCANCODE_HOME, 0x4700},    {SDL_SCANCODE_END, 0x4F00},
     {SDL_SCANCODE_INSERT, 0x5200}, {SDL_SCANCODE_DELETE, 0x5300},    {SDL_SCANCODE_RETURN, 0x1C0D},
@@ -125,6 +121,11 @@ const PadKey PAD_KEYS[] = {
 uint16_t sdl_bios_key(SDL_Scancode sc, uint16_t mod) {
   bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT;
   if (sc == SDL_SCANCODE_TAB) return shift ? 0x0F00 : 0x0F09;
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
+    // F1..F10 alone, with Shift, Ctrl, Alt: four runs of ten scan codes.
+    uint8_t first = alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B;
+    return uint16_t((first + (sc - SDL_SCANCODE_F1)) << 8);
+  }
   for (const PadKey& k : PAD_KEYS)
     if (k.sdl == sc) return bool(mod & KMOD_NUM) != shift ? uint16_t(k.scan << 8 | uint8_t(k.digit)) : uint16_t(k.scan << 8);
   for (const FixedKey& k : FIXED_KEYS)
@@ -266,10 +267,21 @@ void close_window(Sdl& s) {
   s.window = nullptr;
 }
 
+// SDL's video, on a driver that shows something. Without a display SDL
+// falls back to drivers that draw nowhere; those count only when asked for.
 bool video_up() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C in the terminal still ends the program
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  bool unseen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (unseen && !(asked && std::strstr(asked, driver))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("no display to show a window on");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -292,7 +304,9 @@ int sdl_run(const HostOptions& o) {
   }
   auto s = std::make_unique<Sdl>();
   if (font_load(s->font) == 0)
-    std::fprintf(stderr, "vordane: no console font found (%s); most characters show blank.\n", FONT_FILES[0]);
+    std::fprintf(stderr,
+                 "vordane: no console font found (%s: package console-setup-linux); most characters show blank.\n",
+                 FONT_FILES[0]);
   std::string why;
   if (!open_window(*s, &why)) {
     std::fprintf(stderr, "%s\n", why.c_str());
