@@ -44,7 +44,7 @@ struct Opl2Operator {
   uint8_t key;       // OPL2_KEY_* bits; any bit set means keyed
   uint8_t ksl_att;   // key scale level attenuation of the channel's pitch
   int16_t out;       // last output
-  int16_t prev_out;  // output before that, for feedback
+  int16_t prev_out;  // output before that, for feedback (modulators only)
 };
 
 struct Opl2Channel {

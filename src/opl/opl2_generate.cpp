@@ -343,7 +343,7 @@ void channels_full(Opl2& c, const unsigned* chans, const Tables& t, const Global
                    int32_t* mix) {
   const uint16_t* mw[K];
   const uint16_t* kw[K];
-  int mout[K], mprev[K], kout[K], kprev[K];
+  int mout[K], mprev[K], kout[K];
   unsigned fb_shift[K];
   int fb_mask[K], car_mask[K], add_mask[K];
   for (int j = 0; j < K; j++) {
@@ -358,7 +358,6 @@ void channels_full(Opl2& c, const unsigned* chans, const Tables& t, const Global
     mout[j] = mo.out;
     mprev[j] = mo.prev_out;
     kout[j] = ko.out;
-    kprev[j] = ko.prev_out;
     const Opl2Channel& ch = c.ch[chn];
     fb_shift[j] = ch.fb ? 9u - ch.fb : 0u;
     fb_mask[j] = ch.fb ? -1 : 0;
@@ -373,7 +372,6 @@ void channels_full(Opl2& c, const unsigned* chans, const Tables& t, const Global
       mprev[j] = mout[j];
       mout[j] = op_out(t, mw[j], w[j].m.ph[i] + static_cast<unsigned>(fbm), w[j].m.env8[i]);
       if (kKind != ON_TIME) acc += kout[j] * (kKind == BASS_DRUM ? 2 : 1) + (mout[j] & add_mask[j]);
-      kprev[j] = kout[j];
       kout[j] = op_out(t, kw[j], w[j].k.ph[i] + static_cast<unsigned>(mout[j] & car_mask[j]), w[j].k.env8[i]);
       if (kKind == ON_TIME) acc += kout[j] + (mout[j] & add_mask[j]);
     }
@@ -385,7 +383,6 @@ void channels_full(Opl2& c, const unsigned* chans, const Tables& t, const Global
     c.op[ms].out = static_cast<int16_t>(mout[j]);
     c.op[ms].prev_out = static_cast<int16_t>(mprev[j]);
     c.op[ms + 3].out = static_cast<int16_t>(kout[j]);
-    c.op[ms + 3].prev_out = static_cast<int16_t>(kprev[j]);
     if (ms == 13 && n) set_hh_bits(c, w[j].m.ph[n - 1]);
   }
 }
@@ -402,7 +399,7 @@ void channel_rest(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
   Opl2Operator& mo = c.op[ms];
   Opl2Operator& ko = c.op[ms + 3];
   uint32_t mph = mo.phase, kph = ko.phase;
-  int mout = mo.out, mprev = mo.prev_out, kout = ko.out, kprev = ko.prev_out;
+  int mout = mo.out, mprev = mo.prev_out, kout = ko.out;
   const unsigned fb = ch.fb;
   const bool additive = ch.con;
   const unsigned mw = mo.wave, kw = ko.wave;
@@ -418,7 +415,6 @@ void channel_rest(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
     if (kKind != ON_TIME) mix[i] += channel_sum<kKind>(mout, kout, additive);
     unsigned kp = kph >> 9;
     kph += ko.inc[v];
-    kprev = kout;
     kout = rest_out(kw, kp, additive ? 0 : mout);
     if (kKind == ON_TIME) mix[i] += channel_sum<kKind>(mout, kout, additive);
   }
@@ -427,7 +423,6 @@ void channel_rest(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
   mo.out = static_cast<int16_t>(mout);
   mo.prev_out = static_cast<int16_t>(mprev);
   ko.out = static_cast<int16_t>(kout);
-  ko.prev_out = static_cast<int16_t>(kprev);
   if (ms == 13) set_hh_bits(c, last_mp);
 }
 
@@ -494,7 +489,6 @@ void channel_rest_block(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
 
   mo.prev_out = m[kBlock];
   mo.out = m[kBlock + 1];
-  ko.prev_out = k[kBlock - 1];
   ko.out = k[kBlock];
   if (ms == 13) set_hh_bits(c, mph[kBlock - 1]);
 }
@@ -537,7 +531,9 @@ void channel_skip(Opl2& c, unsigned chn, const Span& g, int32_t* mix) {
   mo.phase += phase_advance(mo, g.vib_count);
   ko.phase += phase_advance(ko, g.vib_count);
   if (g.n) {
-    ko.prev_out = g.n > 1 ? 0 : ko.out;
+    // Every output of the block was 0.
+    mo.prev_out = g.n > 1 ? 0 : mo.out;
+    mo.out = 0;
     ko.out = 0;
   }
   if (ms == 13 && g.n) set_hh_bits(c, last_mp);
@@ -575,7 +571,7 @@ void rhythm_hh_sd_tom_tc(Opl2& c, const Tables& t, const Globals& g, int32_t* mi
   run_op(tc, t, g, cb);
   const uint16_t *hw = t.wave[hh.wave], *mw = t.wave[tom.wave], *sw = t.wave[sd.wave], *cw = t.wave[tc.wave];
   int hout = hh.out, mout = tom.out, sout = sd.out, cout = tc.out;
-  int hprev = hh.prev_out, mprev = tom.prev_out, sprev = sd.prev_out, cprev = tc.prev_out;
+  int hprev = hh.prev_out, mprev = tom.prev_out;
   unsigned tc3 = c.tc_bit3, tc5 = c.tc_bit5;
   unsigned hp = 0;
   for (size_t i = 0; i < g.n; i++) {
@@ -588,13 +584,11 @@ void rhythm_hh_sd_tom_tc(Opl2& c, const Tables& t, const Globals& g, int32_t* mi
     mprev = mout;
     mout = op_out(t, mw, mb.ph[i], mb.env8[i]);
     mix[i] += 2 * (hout + sout + mout + cout);
-    sprev = sout;
     sout = op_out(t, sw, (h8 << 9) | ((h8 ^ (noise >> 1)) << 8), sb.env8[i]);
     unsigned cp = cb.ph[i];
     tc3 = (cp >> 3) & 1;
     tc5 = (cp >> 5) & 1;
     x = (h2 ^ h7) | (h3 ^ tc5) | (tc3 ^ tc5);
-    cprev = cout;
     cout = op_out(t, cw, (x << 9) | 0x80, cb.env8[i]);
   }
   hh.out = static_cast<int16_t>(hout);
@@ -602,9 +596,7 @@ void rhythm_hh_sd_tom_tc(Opl2& c, const Tables& t, const Globals& g, int32_t* mi
   tom.out = static_cast<int16_t>(mout);
   tom.prev_out = static_cast<int16_t>(mprev);
   sd.out = static_cast<int16_t>(sout);
-  sd.prev_out = static_cast<int16_t>(sprev);
   tc.out = static_cast<int16_t>(cout);
-  tc.prev_out = static_cast<int16_t>(cprev);
   c.tc_bit3 = static_cast<uint8_t>(tc3);
   c.tc_bit5 = static_cast<uint8_t>(tc5);
   if (g.n) set_hh_bits(c, hp);
