@@ -1,0 +1,109 @@
+// What the fuzz targets share: a scratch directory, the input as a file, and
+// a fresh program on a fresh PC at its start-up state.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "editor/vordane.h"
+
+namespace fuzz {
+
+// One directory per fuzzing process; every input overwrites the same files.
+inline const std::string& scratch() {
+  static const std::string dir = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/vordane-fuzz-XXXXXX";
+    if (!mkdtemp(name.data())) abort();
+    return name;
+  }();
+  return dir;
+}
+
+inline void put_file(const std::string& path, const uint8_t* data, size_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) abort();
+  for (size_t put = 0; put < size;) {
+    ssize_t w = write(fd, data + put, size - put);
+    if (w <= 0) abort();
+    put += size_t(w);
+  }
+  close(fd);
+}
+
+// Keys for the program's reads: the list, then the PC goes off.
+struct Keys {
+  Pc* pc;
+  const uint16_t* list;
+  size_t count;
+  size_t next;
+};
+
+inline void feed(void* data, PcWait what) {
+  Keys& k = *static_cast<Keys*>(data);
+  if (what == PC_WAIT_TICK) {
+    pc_cpu_give(*k.pc);
+    pc_clock_ticks(*k.pc, 1, nullptr, nullptr);
+    pc_cpu_take(*k.pc);
+    return;
+  }
+  if (k.next < k.count)
+    pc_pushkey(*k.pc, k.list[k.next++]);
+  else
+    pc_switch_off(*k.pc);
+}
+
+struct Program {
+  std::unique_ptr<Pc> pc = std::make_unique<Pc>();
+  std::unique_ptr<Vordane> v = std::make_unique<Vordane>();
+  Keys keys{};
+
+  // Holds the CPU from here on, as the program's main flow does.
+  explicit Program(CardKind card) {
+    keys.pc = pc.get();
+    pc_init(*pc, card, PcHost{feed, &keys});
+    pc_cpu_take(*pc);
+    v->pc = pc.get();
+    abmus_init(v->bmus, *pc);
+    v->ALP = 1;
+    v->MUSM.reset(new uint8_t[65536]());
+    v->MUSB.reset(new uint8_t[65536]());
+    v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+    install_bmus(v->bmus, 2);
+    setupscreen(*v);
+    clearins(*v);
+    clearpat(*v);
+    clearord(*v);
+    v->insf = scratch() + "/VORDANE.DAT";
+    v->musf = scratch() + "/SONG.QRX";
+  }
+  ~Program() {
+    uninstall_bmus(v->bmus);
+    pc_cpu_give(*pc);
+  }
+
+  // The play image in MUSB plays for n ticks with the tracer on INT 1Ch.
+  void play(uint64_t n) {
+    Abmus& d = v->bmus;
+    pc_setvect(*pc, 0x1C, PcVector{traceint, v.get()});
+    d.BMUSON = 0;
+    musicat(d, v->MUSB.get());
+    setorder(d, v->ORD);
+    d.ALLOWI = 1;
+    d.BMUSON = 1;
+    pc_cpu_give(*pc);
+    pc_clock_ticks(*pc, n, nullptr, nullptr);
+    pc_cpu_take(*pc);
+    d.ALLOWI = 0;
+    stopmusic(d);
+    nullify_1c(d);
+  }
+};
+
+}  // namespace fuzz

@@ -1,0 +1,86 @@
+// Key sequences through the whole program, as the headless host delivers
+// them: random keys with play (F5, F6, F7), stop, save (F10) and waits among
+// them. When the input runs out the PC is switched off.
+//
+// Each step takes one byte:
+//   0x00..0x1F      (b + 1) * 4 timer ticks pass
+//   0x20..0x2F      a key of the table below
+//   0x30..0x3F      the key code of the next two bytes
+//   others          that character, typed on a US keyboard
+#include "fuzz.h"
+#include "host/host.h"
+
+namespace {
+
+constexpr uint16_t NAMED[16] = {
+    0x3F00, 0x4000, 0x4100, 0x4400,  // F5, F6, F7, F10
+    0x3B00, 0x3C00, 0x3D00, 0x3E00,  // F1 .. F4
+    0x4800, 0x5000, 0x4B00, 0x4D00,  // Up, Down, Left, Right
+    0x4900, 0x5100, 0x1C0D, 0x011B,  // PgUp, PgDn, Enter, Esc
+};
+
+// Ticks are bounded so that no input runs long: sound costs time.
+constexpr uint64_t TICKS = 3000;
+
+struct Script {
+  Pc* pc;
+  const uint8_t* data;
+  size_t size;
+  size_t next;
+  uint64_t ticks;
+};
+
+void ticks(Script& s, uint64_t n) {
+  n = std::min(n, TICKS - s.ticks);
+  s.ticks += n;
+  pc_clock_ticks(*s.pc, n, nullptr, nullptr);
+}
+
+void wait(void* data, PcWait what) {
+  Script& s = *static_cast<Script*>(data);
+  if (what == PC_WAIT_TICK) {
+    if (s.ticks >= TICKS) pc_switch_off(*s.pc);
+    else ticks(s, 1);
+    return;
+  }
+  while (s.next < s.size) {
+    uint8_t b = s.data[s.next++];
+    uint16_t code = 0;
+    if (b < 0x20) {
+      ticks(s, (b + 1u) * 4);
+      continue;
+    }
+    if (b < 0x30) {
+      code = NAMED[b - 0x20];
+    } else if (b < 0x40) {
+      if (s.next + 2 > s.size) break;
+      code = uint16_t(s.data[s.next] | s.data[s.next + 1] << 8);
+      s.next += 2;
+    } else {
+      code = key_of_char(b & 0x7F);
+    }
+    if (code != 0) {
+      pc_pushkey(*s.pc, code);
+      return;
+    }
+  }
+  pc_switch_off(*s.pc);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string dir = fuzz::scratch();
+  setenv("VORDANE_DIR", dir.c_str(), 1);
+  std::unique_ptr<Pc> pc = std::make_unique<Pc>();
+  Script s{pc.get(), data, size, 0, 0};
+  pc_init(*pc, CARD_SBPRO, PcHost{wait, &s});
+  std::string song = dir + "/SONG";
+  unlink((song + ".QRX").c_str());  // every input starts from a new song
+  char name[] = "vordane";
+  char* argv[] = {name, song.data(), nullptr};
+  pc_cpu_take(*pc);
+  vordane_main(*pc, 2, argv);
+  pc_cpu_give(*pc);
+  return 0;
+}

@@ -1,0 +1,28 @@
+// A song file from anyone: load it, unpack every pattern, store a few
+// edited ones, save it, build the play image and play it with the tracer.
+#include "fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Program p(CARD_SBPRO);
+  Vordane& v = *p.v;
+  fuzz::put_file(v.musf, data, size);
+  loadfile(v);
+  for (int n = 0; n < 128; n++) {
+    v.PAT = uint8_t(n);
+    getpattern(v);
+  }
+  for (uint8_t n : {0, 1, 64, 127}) {
+    v.PAT = n;
+    getpattern(v);
+    v.pat[0] = 0x31;       // a note on voice 0, row 0
+    v.pat[96 * 17 + 93] = 0x40;  // and one on voice 17, row 31
+    putpattern(v);
+  }
+  v.musf = fuzz::scratch() + "/SAVED.QRX";
+  savefile(v);
+  v.PAT = v.ord[0] & 127;
+  v.ORD = 0;
+  compilesong(v);
+  p.play(300);
+  return 0;
+}

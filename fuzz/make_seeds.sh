@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Makes the seed corpora from files the editor itself writes: songs and banks
+# saved through key scripts, the play image of each song, and key sequences.
+# Usage: fuzz/make_seeds.sh BUILD_DIR   (needs vordane and fuzz_seed_image)
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+out=$(cd "$(dirname "$0")" && pwd)/corpus
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Runs the editor on a key script in a directory of its own.
+edit() {  # name script
+  mkdir -p "$work/$1"
+  printf '%s\n' "$2" >"$work/$1/keys"
+  (cd "$work/$1" && VORDANE_DIR="$work/$1" "$bin/vordane" --ui=headless --card=none --keys=keys SONG >/dev/null)
+}
+
+edit empty 'F3 Enter "00" F10 Alt-X "y"'
+edit rich 'F1 "zsxdcvgbhnjm" Tab "qwertyu" Up "[" "03" Up "'"'"'" "01" PgDn "zxcv" Tab Tab "qwer"
+           F3 Enter "00" Enter "01" Enter "00" Enter "01" F10 Alt-X "y"'
+edit bank 'F2 Space "Bass" Enter F4 Down Space "Lead" Enter F4 Down Space "Drum" Enter F4 Alt-X "y"'
+
+mkdir -p "$out/songfile" "$out/bankfile" "$out/image" "$out/keys"
+for s in empty rich; do
+  cp "$work/$s/SONG.QRX" "$out/songfile/$s.qrx"
+  "$bin/fuzz_seed_image" "$work/$s/SONG.QRX" "$out/image/$s.img"
+done
+cp "$work/empty/VORDANE.DAT" "$out/bankfile/default.dat"
+cp "$work/bank/VORDANE.DAT" "$out/bankfile/four.dat"
+
+# Key sequences in fuzz_keys' coding: notes, play whole (0x20), pattern
+# (0x21) and order (0x22) with waits (0x00..0x1F) between, save (0x23), an
+# order entry, and the quit question (0x30 0x00 0x2D is Alt-X).
+printf 'zxcvbnm\x20\x10\x10q\x21\x08 \x22\x1fA\x23\x30\x00\x2dy' >"$out/keys/play.keys"
+printf '\x26\x2e00\x2e01\x24zsxd\x2c\x2c\x27qwer\x20\x1f\x1f\x1f\x1fx\x23\x30\x00\x2dn' >"$out/keys/order.keys"

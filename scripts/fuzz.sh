@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each on its seed corpus for a bounded
+# time, all four at once. A crash fails the run and leaves its input in
+# $BUILD_DIR/crashes/; make it a test in tests/robust.
+#   FUZZ_SECONDS   time per target (default 60)
+#   FUZZ_TARGETS   the targets to run (default all four)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${BUILD_DIR:-build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+targets=${FUZZ_TARGETS:-"fuzz_songfile fuzz_bankfile fuzz_image fuzz_keys"}
+cxx=${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14 || true)}
+[ -n "$cxx" ] || { echo "fuzz.sh: clang++ is missing"; exit 1; }
+
+# A cache made with another compiler would drop the settings below.
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$cxx" "$dir/CMakeCache.txt"; then
+  rm -rf "$dir"
+fi
+hook=()
+grep -q 'add_subdirectory(fuzz)' CMakeLists.txt || hook=(-DCMAKE_PROJECT_INCLUDE="$PWD/fuzz/hook.cmake")
+cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDANE_FUZZ=ON \
+  -DVORDANE_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link "${hook[@]}" >/dev/null
+# shellcheck disable=SC2086
+cmake --build "$dir" -j"$(nproc)" --target $targets
+
+work="$dir/fuzz-run"
+rm -rf "$work"
+mkdir -p "$work/tmp" "$dir/crashes"
+export TMPDIR="$PWD/$work/tmp"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+pids=()
+for t in $targets; do
+  seeds="fuzz/corpus/${t#fuzz_}"
+  mkdir -p "$work/$t"
+  # New inputs go to the work corpus; the seeds in the repository stay as
+  # they are.
+  "$dir/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$dir/crashes/$t-" "$work/$t" "$seeds" >"$work/$t.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+i=0
+for t in $targets; do
+  if wait "${pids[$i]}"; then
+    echo "$t: $(grep -m1 -E '^stat::number_of_executed_units' "$work/$t.log" | awk '{print $2}') runs, no crash"
+  else
+    echo "$t: FAILED"
+    tail -n 60 "$work/$t.log"
+    failed=1
+  fi
+  i=$((i + 1))
+done
+rm -rf "$work/tmp"
+exit $failed

@@ -1,0 +1,18 @@
+# Robustness tests: crash-safe files (the editor killed or out of disk in the
+# middle of a write, through a preloaded write shim), malformed inputs found
+# by fuzzing, and long runs in virtual time.
+add_library(vordane_writeshim SHARED ${CMAKE_CURRENT_LIST_DIR}/shim/writeshim.cpp)
+target_link_libraries(vordane_writeshim ${CMAKE_DL_LIBS})
+# The shim runs inside sanitized editors too: it is kept free of sanitizers,
+# so that their runtime need not come first.
+target_compile_options(vordane_writeshim PRIVATE -fno-sanitize=all)
+target_link_options(vordane_writeshim PRIVATE -fno-sanitize=all)
+set_target_properties(vordane_writeshim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+file(GLOB ROBUST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_executable(robust_tests ${ROBUST_SOURCES})
+target_link_libraries(robust_tests vordane_program GTest::gtest GTest::gtest_main)
+target_compile_definitions(robust_tests PRIVATE VORDANE_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                                                VORDANE_ROBUST_DIR="${CMAKE_CURRENT_LIST_DIR}")
+add_dependencies(robust_tests vordane vordane_writeshim)
+gtest_discover_tests(robust_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
