@@ -267,17 +267,25 @@ void close_window(Sdl& s) {
   s.window = nullptr;
 }
 
+// Ends SDL's video; and SDL whole (its D-Bus connection with it) when
+// nothing else of it is in use.
+void video_down() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 // SDL's video, on a driver that shows something. Without a display SDL
 // falls back to drivers that draw nowhere; those count only when asked for.
 bool video_up() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C in the terminal still ends the program
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an editor left alone may let the screen sleep
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   bool unseen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (unseen && !(asked && std::strstr(asked, driver))) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_down();
     SDL_SetError("no display to show a window on");
     return false;
   }
@@ -293,7 +301,7 @@ bool sdl_display_available() {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !(driver && *driver)) return false;
   if (!video_up()) return false;
   bool any = SDL_GetNumVideoDisplays() > 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_down();
   return any;
 }
 
@@ -311,7 +319,7 @@ int sdl_run(const HostOptions& o) {
   if (!open_window(*s, &why)) {
     std::fprintf(stderr, "%s\n", why.c_str());
     close_window(*s);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_down();
     return 1;
   }
   const char* shot = std::getenv("VORDANE_SDL_SHOT");
@@ -343,7 +351,7 @@ int sdl_run(const HostOptions& o) {
   program.join();
   audio_stop(audio);
   close_window(*s);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_down();
   std::fputs(pc->stdout_text.c_str(), stdout);
   std::fflush(stdout);
   return s->code;

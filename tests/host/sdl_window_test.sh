@@ -41,6 +41,12 @@ done
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
+# Under the sanitizers: SDL's D-Bus library keeps memory to the end and is
+# unloaded before the leak check can name it; leaks are not what this test
+# is about (the unit tests check them).
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
+
 shot="$work/shot.ppm"
 (cd "$work" && exec env VORDANE_DIR="$work" VORDANE_SDL_SHOT="$shot" SDL_AUDIODRIVER=dummy \
   "$bin" --ui=sdl --card=none SONG >"$work/out" 2>"$work/err") &
