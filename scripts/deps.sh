@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config googletest libgtest-dev libbenchmark-dev
-          libncurses-dev libsdl2-dev libsndfile1-dev libsoxr-dev tmux)
+          libncurses-dev libsdl2-dev libsndfile1-dev libsoxr-dev zlib1g-dev
+          console-setup-linux tmux xvfb xdotool python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

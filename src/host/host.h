@@ -19,6 +19,10 @@ struct HostOptions {
 
 int headless_run(const HostOptions& o);
 int tty_run(const HostOptions& o);
+int sdl_run(const HostOptions& o);
+// A desktop display is there ($DISPLAY or $WAYLAND_DISPLAY, or
+// SDL_VIDEODRIVER, set) and SDL's video starts on it.
+bool sdl_display_available();
 
 // Runs the program on the PC with the options' arguments (the CPU is taken
 // and given here). Returns its exit code.

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
       return bad(std::string("unknown option '") + a + "'");
     }
   }
-  if (o.ui.empty()) o.ui = "tty";
+  if (o.ui.empty()) o.ui = sdl_display_available() ? "sdl" : "tty";
   if (o.ui == "headless") return headless_run(o);
+  if (o.ui == "sdl") return sdl_run(o);
   return tty_run(o);
 }
