@@ -16,3 +16,7 @@ target_compile_definitions(robust_tests PRIVATE VORDANE_BUILD_DIR="${CMAKE_BINAR
                                                 VORDANE_ROBUST_DIR="${CMAKE_CURRENT_LIST_DIR}")
 add_dependencies(robust_tests vordane vordane_writeshim)
 gtest_discover_tests(robust_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+
+# The terminal host playing through the audio device while keys arrive.
+add_test(NAME tty_play_tmux COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tty_play_tmux.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(tty_play_tmux PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the editor with ThreadSanitizer and runs the threaded hosts' tests:
+# the terminal host in tmux (with the wall clock, and playing through SDL's
+# disk audio driver while keys arrive), and the window host when its test is
+# there. Any report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${BUILD_DIR:-build-tsan}
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDANE_SANITIZE=thread >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target vordane
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+# A report ends the editor at once with status 66 (the tests see a status
+# other than 0) and is kept in $logs.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 log_path=$logs/tsan"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
+
+failed=0
+run() {  # script, and whether its own failure fails the run
+  status=0
+  sh "$1" "$dir" || status=$?
+  case $status in
+    0) echo "$1: ok" ;;
+    77) echo "$1: skipped" ;;
+    *) echo "$1: FAILED ($status)"; [ "$2" = strict ] && failed=1 ;;
+  esac
+}
+run tests/host/tty_tmux.sh strict
+run tests/robust/tty_play_tmux.sh strict
+# The window host's own checks belong to the normal test run; here it is the
+# load under which a race would show, so only a report fails the run.
+[ -f tests/host/sdl_window_test.sh ] && run tests/host/sdl_window_test.sh reports-only
+if ls "$logs"/tsan* >/dev/null 2>&1; then
+  cat "$logs"/tsan*
+  echo "ThreadSanitizer reported the above"
+  failed=1
+fi
+exit $failed
