@@ -21,6 +21,11 @@ extern const char hexdigits[17];        // "0123456789ABCDEF"
 extern const char fieldhead[81];        // the field heading line, row 2
 extern const uint8_t fieldcol[26];      // screen column of each instrument field
 extern const uint8_t fieldwid[26];      // its width in cells
+// By field: the instrument record byte that holds it, its largest value, and
+// the position of its lowest bit.
+extern const uint8_t opn[26];
+extern const uint8_t opm[26];
+extern const uint8_t ops[26];
 
 // Screen, keyboard and memory primitives
 int detect_VGA(Vordane& v);

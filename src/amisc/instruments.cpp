@@ -7,21 +7,15 @@ const uint8_t fieldcol[26] = {13, 16, 19, 22, 25, 28, 31, 34, 37, 38, 39, 40, 44
 const uint8_t fieldwid[26] = {2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 2,
                               2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 2, 1};
 
-// Where each field's value lies in the record, and how it is shown.
-enum FieldForm : uint8_t { ZERODIGIT, TWODIGITS, ONEDIGIT };
-struct FieldBits {
-  uint8_t byte, shift, mask;
-  FieldForm form;
-};
-static const FieldBits fieldbits[26] = {
-    {3, 4, 15, ZERODIGIT}, {3, 0, 15, ZERODIGIT}, {4, 4, 15, ZERODIGIT}, {4, 0, 15, ZERODIGIT},
-    {1, 0, 15, ZERODIGIT}, {2, 6, 3, ZERODIGIT},  {2, 0, 63, TWODIGITS}, {5, 0, 3, ZERODIGIT},
-    {1, 7, 1, ONEDIGIT},   {1, 6, 1, ONEDIGIT},   {1, 5, 1, ONEDIGIT},   {1, 4, 1, ONEDIGIT},
-    {8, 4, 15, ZERODIGIT}, {8, 0, 15, ZERODIGIT}, {9, 4, 15, ZERODIGIT}, {9, 0, 15, ZERODIGIT},
-    {6, 0, 15, ZERODIGIT}, {7, 6, 3, ZERODIGIT},  {7, 0, 63, TWODIGITS}, {10, 0, 3, ZERODIGIT},
-    {6, 7, 1, ONEDIGIT},   {6, 6, 1, ONEDIGIT},   {6, 5, 1, ONEDIGIT},   {6, 4, 1, ONEDIGIT},
-    {0, 1, 7, ZERODIGIT},  {0, 0, 1, ONEDIGIT},
-};
+// By field, in screen order.
+//                     AR DR SL RR ML KS   TL WS  A  V  E  K   (modulator)
+//                     AR DR SL RR ML KS   TL WS  A  V  E  K   (carrier)  FB C
+const uint8_t opn[26] = {3, 3, 4, 4, 1, 2, 2, 5, 1, 1, 1, 1,
+                         8, 8, 9, 9, 6, 7, 7, 10, 6, 6, 6, 6, 0, 0};
+const uint8_t opm[26] = {15, 15, 15, 15, 15, 3, 63, 3, 1, 1, 1, 1,
+                         15, 15, 15, 15, 15, 3, 63, 3, 1, 1, 1, 1, 7, 1};
+const uint8_t ops[26] = {4, 0, 4, 0, 0, 6, 0, 0, 7, 6, 5, 4,
+                         4, 0, 4, 0, 0, 6, 0, 0, 7, 6, 5, 4, 1, 0};
 
 // The list shows 12 instruments from INSB; kept within the 64 whatever INSB holds.
 static int firstshown(Vordane& v) { return v.INSB <= 52 ? v.INSB : 52; }
@@ -35,10 +29,10 @@ void putins(Vordane& v) {
     for (int c = 0; c < 8; c++) putcell(v, row, 4 + c, 0x20, 0x0F);
     for (int c = 0; c < 8 && v.insn[i][c] != 0; c++) *cell(v, row, 4 + c) = v.insn[i][c];
     for (int f = 0; f < 26; f++) {
-      const FieldBits& b = fieldbits[f];
-      int value = (v.ins[i][b.byte] >> b.shift) & b.mask;
+      // A field of two cells shows two digits ("0" first below 16).
+      int value = (v.ins[i][opn[f]] >> ops[f]) & opm[f];
       int col = fieldcol[f];
-      if (b.form == ONEDIGIT) {
+      if (fieldwid[f] == 1) {
         putcell(v, row, col, uint8_t(hexdigits[value]), 0x07);
       } else {
         putcell(v, row, col, uint8_t(hexdigits[value >> 4]), 0x07);

@@ -7,17 +7,6 @@
 
 namespace {
 
-// By field, in screen order: the record byte that holds it, its largest
-// value, and the position of its lowest bit.
-//                        AR DR SL RR ML KS   TL WS  A  V  E  K   (modulator)
-//                        AR DR SL RR ML KS   TL WS  A  V  E  K   (carrier)  FB C
-const uint8_t opn[26] = {3, 3, 4, 4, 1, 2, 2, 5, 1, 1, 1, 1,
-                         8, 8, 9, 9, 6, 7, 7, 10, 6, 6, 6, 6, 0, 0};
-const uint8_t opm[26] = {15, 15, 15, 15, 15, 3, 63, 3, 1, 1, 1, 1,
-                         15, 15, 15, 15, 15, 3, 63, 3, 1, 1, 1, 1, 7, 1};
-const uint8_t ops[26] = {4, 0, 4, 0, 0, 6, 0, 0, 7, 6, 5, 4,
-                         4, 0, 4, 0, 0, 6, 0, 0, 7, 6, 5, 4, 1, 0};
-
 void stepfield(Vordane& v, int step) {
   int f = v.INSC;
   uint8_t& b = v.ins[v.INSB + v.INSO][opn[f]];
