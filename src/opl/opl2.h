@@ -89,6 +89,10 @@ struct Opl2 {
   uint8_t t1_run, t2_run;
   uint8_t t1_mask, t2_mask;
   uint8_t flags;        // status bits 6 (timer 1) and 5 (timer 2)
+
+  // For tests: when set, every operator is generated in full, without the
+  // shortcuts for operators at rest (which must give the same samples).
+  uint8_t no_shortcuts;
 };
 
 // Power-on state: every register 0, all operators silent.

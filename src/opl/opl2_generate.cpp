@@ -548,7 +548,7 @@ void channels(Opl2& c, unsigned first, unsigned count, const Tables& t, const Gl
   unsigned nfull = 0;
   for (unsigned chn = first; chn < first + count; chn++) {
     unsigned ms = (chn / 3) * 6 + chn % 3;
-    if (!at_rest(c.op[ms]) || !at_rest(c.op[ms + 3])) full[nfull++] = chn;
+    if (c.no_shortcuts || !at_rest(c.op[ms]) || !at_rest(c.op[ms + 3])) full[nfull++] = chn;
     else if (channel_dead(c, chn)) channel_skip<kKind>(c, chn, g, mix);
     else if (g.n == kBlock) channel_rest_block<kKind>(c, chn, g, mix);
     else channel_rest<kKind>(c, chn, g, mix);
@@ -638,7 +638,7 @@ void clip_block(int16_t* __restrict out, const int32_t* __restrict mix) {
 
 void generate_block(Opl2& c, const Tables& t, int16_t* out, size_t n) {
   Globals g;
-  if (all_at_rest(c)) {
+  if (!c.no_shortcuts && all_at_rest(c)) {
     // Channels at rest need only the vibrato positions.
     skip_globals(c, g, n, t, g.vib, &g.vib_split);
   } else {
@@ -674,7 +674,7 @@ void opl2_generate(Opl2& c, int16_t* out, size_t n) {
     out++;
     n--;
   }
-  if (n && chip_dead(c)) {
+  if (n && !c.no_shortcuts && chip_dead(c)) {
     skip_chip(c, t, out, n);
     return;
   }

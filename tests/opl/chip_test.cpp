@@ -177,6 +177,75 @@ TEST(Opl2Silence, SkipKeepsEveryGeneratorInStep) {
   EXPECT_GT(*std::max_element(pa.begin(), pa.end()), 1000);
 }
 
+// Random register programs, leaning on what moves operators into and out
+// of rest: key changes, fast releases, waveform, feedback and F-number
+// changes, long silences.
+std::vector<OplCommand> random_program(uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  auto op = [&] {
+    unsigned o = pick(18);
+    return static_cast<uint8_t>((o / 6) * 8 + o % 6);
+  };
+  std::vector<OplCommand> p;
+  auto w = [&](unsigned reg, unsigned val) {
+    p.push_back({OplCommand::Write, static_cast<uint8_t>(reg), static_cast<uint8_t>(val), 0});
+  };
+  static const uint32_t kLengths[] = {1, 2, 3, 5, 64, 127, 128, 129, 255, 300, 1000, 5000};
+  w(0x01, 0x20);
+  for (unsigned k = 0, count = 20 + pick(100); k < count; k++) {
+    unsigned x = pick(100);
+    if (x < 10) {
+      unsigned ch = pick(9);
+      w(0xA0 + ch, pick(2) ? pick(256) : 0);
+      w(0xB0 + ch, pick(5) ? (pick(2) << 5) | pick(32) : 0);
+    } else if (x < 18) {
+      w(0xB0 + pick(9), pick(256));
+    } else if (x < 30) {
+      static const unsigned kRel[] = {0x0F, 0xFF, 0x00};
+      w(0x80 + op(), pick(2) ? kRel[pick(3)] : pick(256));
+    } else if (x < 40) {
+      w(0xE0 + op(), pick(4));
+    } else if (x < 48) {
+      w(0xC0 + pick(9), pick(16));
+    } else if (x < 58) {
+      w(0x20 + op(), pick(256));
+    } else if (x < 66) {
+      w(0x40 + op(), pick(256));
+    } else if (x < 74) {
+      static const unsigned kAd[] = {0xFF, 0xF0, 0x0F};
+      w(0x60 + op(), pick(2) ? kAd[pick(3)] : pick(256));
+    } else if (x < 78) {
+      w(0xBD, pick(256));
+    } else if (x < 80) {
+      w(0x08, pick(256) & 0x7F);
+    } else if (x < 82) {
+      w(0x01, pick(2) ? 0x20 : 0x00);
+    } else {
+      p.push_back({OplCommand::Samples, 0, 0, kLengths[pick(std::size(kLengths))]});
+    }
+  }
+  p.push_back({OplCommand::Samples, 0, 0, 2000});
+  return p;
+}
+
+// Operators at rest take shortcuts (light passes, skipped channels, a
+// skipped chip); they must give the samples and leave the state that
+// generating them in full does.
+TEST(Opl2Shortcuts, SameAsFullGeneration) {
+  for (uint32_t seed = 1; seed <= 1500; seed++) {
+    std::vector<OplCommand> prog = random_program(seed);
+    std::vector<int16_t> out[2];
+    for (int full = 0; full < 2; full++) {
+      Opl2 c;
+      opl2_reset(c);
+      c.no_shortcuts = static_cast<uint8_t>(full);
+      opl_run_program(c, prog, [&](const int16_t* s, size_t n) { out[full].insert(out[full].end(), s, s + n); });
+    }
+    EXPECT_EQ(out[0], out[1]) << "seed " << seed;
+  }
+}
+
 struct ParseCase {
   const char* text;
   bool ok;
