@@ -16,9 +16,7 @@ void startup(Vordane& v, int argc, char** argv) {
   if (pc_dos_free_memory(pc) < MEMNEEDED) leave(v, "Not enough memory to run this program!!!");
   if (argc != 2) leave(v, "SYNTAX: VORDANE <filename without extention>");
   init_VGA(v);
-  v.MUSM.reset(new uint8_t[65536]());
-  v.MUSB.reset(new uint8_t[65536]());
-  v.SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+  allocbuffers(v);
   setupfiles(v);
   v.insf += "VORDANE.DAT";
   readbank(v);
@@ -34,6 +32,12 @@ void startup(Vordane& v, int argc, char** argv) {
 }
 
 }  // namespace
+
+void allocbuffers(Vordane& v) {
+  v.MUSM.reset(new uint8_t[65536]());
+  v.MUSB.reset(new uint8_t[65536]());
+  v.SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+}
 
 [[noreturn]] void leave(Vordane& v, const char* message) {
   uninstall_bmus(v.bmus);

@@ -14,6 +14,10 @@ struct Vordane : Song, Editor, Amisc {
   Abmus bmus;
 };
 
+// Allocates the three large buffers of start-up: the pattern store, the
+// play image and the in-memory bank.
+void allocbuffers(Vordane& v);
+
 // Thrown by leave once the program has said its last word.
 struct VordaneExit {};
 

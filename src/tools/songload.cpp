@@ -52,9 +52,7 @@ std::unique_ptr<Vordane> newprogram(Pc& pc) {
   v->pc = &pc;
   abmus_init(v->bmus, pc);
   v->ALP = 1;
-  v->MUSM.reset(new uint8_t[65536]());
-  v->MUSB.reset(new uint8_t[65536]());
-  v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+  allocbuffers(*v);
   clearins(*v);
   clearpat(*v);
   clearord(*v);
