@@ -153,6 +153,24 @@ void opl2_reset(Opl2& c) {
   }
 }
 
+//            bit 7    6     5      4     3     2     1     0
+// 0x01       -        -     WSE    (test bits, ignored)
+// 0x02       timer 1 preset, 80 us steps
+// 0x03       timer 2 preset, 320 us steps
+// 0x04       RST      MASK1 MASK2  -     -     -     ST2   ST1
+// 0x08       CSM      NTS   -      -     -     -     -     -
+// 0x20-0x35  AM       VIB   EG-TYP KSR   MULT ---------------
+// 0x40-0x55  KSL ---------  TL -----------------------------
+// 0x60-0x75  AR ------------------   DR ---------------------
+// 0x80-0x95  SL ------------------   RR ---------------------
+// 0xA0-0xA8  F-number bits 7..0
+// 0xB0-0xB8  -        -     KEY-ON BLOCK -------------  F-number 9..8
+// 0xBD       AM depth VIB d RHYTHM BD    SD    TOM   TC    HH
+// 0xC0-0xC8  -        -     -      -     FB ---------------  CNT
+// 0xE0-0xF5  -        -     -      -     -     -     WS -------
+// Operator registers sit at offsets 0x00-0x05, 0x08-0x0D, 0x10-0x15; the
+// operators at offsets n and n+3 are channel n's modulator and carrier
+// (n = 0x00-0x02, 0x08-0x0A, 0x10-0x12 for channels 0-2, 3-5, 6-8).
 void opl2_write(Opl2& c, uint8_t reg, uint8_t val, uint64_t now_ns) {
   timers_advance(c, now_ns);
   c.regs[reg] = val;
