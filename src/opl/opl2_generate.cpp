@@ -4,7 +4,7 @@
 // in blocks of up to 128 samples: first the global generators (envelope
 // timer, tremolo, vibrato, noise) for every sample of the block, then per
 // operator its envelope and phase through the block, then the waveforms,
-// three channels side by side, into a mix buffer.
+// the channels side by side, into a mix buffer.
 //
 // A channel whose operators are both at rest (released to silence, not
 // keyed) takes a light path: at full attenuation an operator outputs 0, or
@@ -331,9 +331,9 @@ inline void set_hh_bits(Opl2& c, unsigned p) {
   c.hh_bit8 = (p >> 8) & 1;
 }
 
-// Full generation of up to three channels of one kind together. Feedback
+// Full generation of up to six channels of one kind together. Feedback
 // makes each channel's samples a chain of dependent table lookups; running
-// three chains side by side keeps the processor busy.
+// the chains side by side keeps the processor busy.
 struct ChanWork {
   OpBlock m, k;  // modulator, carrier
 };
@@ -539,8 +539,8 @@ void channel_skip(Opl2& c, unsigned chn, const Span& g, int32_t* mix) {
   if (ms == 13 && g.n) set_hh_bits(c, last_mp);
 }
 
-// Channels of one kind: those sounding in groups of three, the rest on
-// the light path or skipped.
+// Channels of one kind (at most six): those sounding all together, the
+// rest on the light path or skipped.
 template <Kind kKind>
 void channels(Opl2& c, unsigned first, unsigned count, const Tables& t, const Globals& g, ChanWork* w,
               int32_t* mix) {
@@ -553,10 +553,15 @@ void channels(Opl2& c, unsigned first, unsigned count, const Tables& t, const Gl
     else if (g.n == kBlock) channel_rest_block<kKind>(c, chn, g, mix);
     else channel_rest<kKind>(c, chn, g, mix);
   }
-  unsigned j = 0;
-  for (; j + 3 <= nfull; j += 3) channels_full<kKind, 3>(c, full + j, t, g, w, mix);
-  if (nfull - j == 2) channels_full<kKind, 2>(c, full + j, t, g, w, mix);
-  if (nfull - j == 1) channels_full<kKind, 1>(c, full + j, t, g, w, mix);
+  switch (nfull) {
+    case 1: channels_full<kKind, 1>(c, full, t, g, w, mix); break;
+    case 2: channels_full<kKind, 2>(c, full, t, g, w, mix); break;
+    case 3: channels_full<kKind, 3>(c, full, t, g, w, mix); break;
+    case 4: channels_full<kKind, 4>(c, full, t, g, w, mix); break;
+    case 5: channels_full<kKind, 5>(c, full, t, g, w, mix); break;
+    case 6: channels_full<kKind, 6>(c, full, t, g, w, mix); break;
+    default: break;
+  }
 }
 
 // Channels 7 and 8 in rhythm mode: hi-hat (13), tom (14), snare (16) and
@@ -646,7 +651,7 @@ void generate_block(Opl2& c, const Tables& t, int16_t* out, size_t n) {
   }
   int32_t mix[kBlock];
   std::memset(mix, 0, n * sizeof mix[0]);
-  ChanWork w[3];
+  ChanWork w[6];
   channels<ON_TIME>(c, 0, 6, t, g, w, mix);
   if (!(c.rhythm & 0x20)) {
     channels<LATE>(c, 6, 3, t, g, w, mix);
