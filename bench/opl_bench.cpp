@@ -77,6 +77,35 @@ void BM_Opl2Busy(benchmark::State& state) {
 }
 BENCHMARK(BM_Opl2Busy);
 
+// Six melodic channels and the five rhythm instruments, a drum hit every
+// block.
+void BM_Opl2Rhythm(benchmark::State& state) {
+  Opl2 c;
+  load(c);
+  for (unsigned ch = 0; ch < 6; ch++) note(c, ch, ch * 5, true);
+  const uint8_t drums[][2] = {{0xA6, 0x57}, {0xB6, 0x09}, {0xA7, 0x57}, {0xB7, 0x0A}, {0xA8, 0x57}, {0xB8, 0x0A},
+                              {0xC6, 0x04}, {0x30, 0x01}, {0x50, 0x10}, {0x70, 0xF8}, {0x90, 0x77}, {0x33, 0x01},
+                              {0x53, 0x00}, {0x73, 0xF6}, {0x93, 0x57}, {0x31, 0x01}, {0x71, 0xF8}, {0x91, 0x58},
+                              {0x34, 0x01}, {0x74, 0xF8}, {0x94, 0x58}, {0x32, 0x05}, {0x72, 0xF8}, {0x92, 0x58},
+                              {0x35, 0x01}, {0x75, 0xF8}, {0x95, 0x58}};
+  for (auto& w : drums) opl2_write(c, w[0], w[1], 0);
+  std::vector<int16_t> buf(kBlock);
+  unsigned step = 0;
+  for (auto _ : state) {
+    opl2_write(c, 0xBD, 0xE0, 0);
+    opl2_write(c, 0xBD, static_cast<uint8_t>(0xE0 | (1u << (step % 5)) | 0x10), 0);
+    unsigned ch = step % 6;
+    note(c, ch, step * 7 + ch, false);
+    note(c, ch, step * 7 + ch + 3, true);
+    step++;
+    opl2_generate(c, buf.data(), buf.size());
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  report(state, kBlock);
+}
+BENCHMARK(BM_Opl2Rhythm);
+
 // The same song asked for in small pieces with a register write between,
 // as an emulated program writing to the card makes it.
 void BM_Opl2BusySmallCalls(benchmark::State& state) {
