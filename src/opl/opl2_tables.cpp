@@ -3,6 +3,7 @@
 #include "opl/opl2_tables.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace opl2_detail {
 
@@ -41,7 +42,7 @@ Tables make_tables() {
   Tables t{};
   uint16_t logsin[256];
   for (int i = 0; i < 256; i++) {
-    double s = std::sin((i + 0.5) * M_PI / 512.0);
+    double s = std::sin((i + 0.5) * std::numbers::pi / 512.0);
     logsin[i] = static_cast<uint16_t>(std::lround(-std::log2(s) * 256.0));
   }
   uint16_t exp_rom[256];
