@@ -4,6 +4,8 @@
 // simulated hour is printed, never asserted.
 //   VORDANE_LONGRUN_HOURS    hours with no card (default 24)
 //   VORDANE_LONGRUN_MINUTES  minutes with the Sound Blaster Pro (default 10)
+// Sanitized builds run some twenty times slower: there the defaults are 2
+// hours and 2 minutes, and the plain build runs the day.
 #include <chrono>
 #include <cstdio>
 
@@ -12,6 +14,12 @@
 namespace {
 
 using namespace robust;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long HOURS = 2, MINUTES = 2;
+#else
+constexpr long HOURS = 24, MINUTES = 10;
+#endif
 
 constexpr uint64_t DIVISOR = 0x5000;  // the driver's timer
 constexpr uint64_t TICKS_PER_MINUTE = 3495;  // 60 s x 1,193,182 Hz / 20480, rounded down
@@ -114,10 +122,10 @@ void longrun(CardKind card, const char* cardname, long minutes) {
   nullify_1c(d);
 }
 
-TEST(LongRun, ADayWithNoCard) { longrun(CARD_NONE, "none", env_or("VORDANE_LONGRUN_HOURS", 24) * 60); }
+TEST(LongRun, WithNoCard) { longrun(CARD_NONE, "none", env_or("VORDANE_LONGRUN_HOURS", HOURS) * 60); }
 
-TEST(LongRun, MinutesWithTheSoundBlasterPro) {
-  longrun(CARD_SBPRO, "sbpro", env_or("VORDANE_LONGRUN_MINUTES", 10));
+TEST(LongRun, WithTheSoundBlasterPro) {
+  longrun(CARD_SBPRO, "sbpro", env_or("VORDANE_LONGRUN_MINUTES", MINUTES));
 }
 
 }  // namespace
