@@ -1,0 +1,85 @@
+// Playback heard through the headless host's recording: each note starts at
+// the tick of its row, on the left chip for even voices and the right chip
+// for odd voices.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "headless_run.h"
+
+namespace {
+
+using headless::Dir;
+using headless::run;
+
+struct Wav {
+  std::vector<int16_t> left, right;
+};
+
+// The frames of a 16-bit stereo WAV file.
+Wav frames(const std::string& file) {
+  Wav w;
+  size_t at = 12;
+  while (at + 8 <= file.size()) {
+    uint32_t size;
+    std::memcpy(&size, file.data() + at + 4, 4);
+    if (file.compare(at, 4, "data") == 0) {
+      for (size_t i = at + 8; i + 4 <= at + 8 + size && i + 4 <= file.size(); i += 4) {
+        int16_t l, r;
+        std::memcpy(&l, file.data() + i, 2);
+        std::memcpy(&r, file.data() + i + 2, 2);
+        w.left.push_back(l);
+        w.right.push_back(r);
+      }
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return w;
+}
+
+int loudest(const std::vector<int16_t>& s, size_t from, size_t to) {
+  int m = 0;
+  for (size_t i = from; i < to && i < s.size(); i++) m = std::max(m, std::abs(int(s[i])));
+  return m;
+}
+
+size_t tick_sample(int n) { return (size_t(n) * 20480 + 23) / 24; }
+
+TEST(Playback, NotesSoundAtTheirRowsOnTheirChips) {
+  Dir dir("playback");
+  const char* keys =
+      "F2 Backspace Enter "      // the bank's Piano into instrument 0
+      "F1 \"[00z\" "             // row 0, voice 0: instrument 0, C
+      "Right \"[00x\" "          // row 1, voice 1: instrument 0, D
+      "F3 Enter \"00\" "         // order entry 0: pattern 0
+      "F5 wait 20 screen playing.txt \"q\" screen after.txt";
+  std::string wav = (dir.path / "out.wav").string();
+  std::ofstream(dir.path / "keys.txt") << keys;
+  std::string cmd = "cd '" + dir.path.string() + "' && VORDANE_DIR='" + dir.path.string() + "' '" +
+                    VORDANE_BUILD_DIR "/vordane' --ui=headless --card=sbpro --keys=keys.txt --wav=out.wav SONG";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  Wav w = frames(headless::slurp(wav));
+  ASSERT_EQ(w.left.size(), tick_sample(20)) << "the recording runs from the start to the last tick";
+
+  // Row 0 is read at the first tick of play, row 1 seven ticks later.
+  size_t row0 = tick_sample(1), row1 = tick_sample(8);
+  EXPECT_LT(loudest(w.left, 0, row0), 200) << "nothing but the faded audition before row 0";
+  EXPECT_GT(loudest(w.left, row0, row0 + 400), 1000) << "voice 0 on the left chip at row 0";
+  EXPECT_LT(loudest(w.right, 0, row1), 200) << "voice 1 waits for row 1";
+  EXPECT_GT(loudest(w.right, row1, row1 + 400), 1000) << "voice 1 on the right chip at row 1";
+
+  // The screen followed the play and came back.
+  std::string playing = headless::slurp(dir.path / "playing.txt");
+  std::string after = headless::slurp(dir.path / "after.txt");
+  auto status = [](const std::string& dump) {
+    std::istringstream s(dump);
+    std::string line;
+    for (int i = 0; i < 50; i++) std::getline(s, line);
+    return line;
+  };
+  EXPECT_NE(status(playing).find("Order: 00"), std::string::npos);
+  EXPECT_NE(status(after).find("Order: 01"), std::string::npos) << "the order cursor is back";
+}
+
+}  // namespace
