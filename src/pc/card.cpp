@@ -43,6 +43,16 @@ uint8_t card_in(void* dev, uint16_t port, uint64_t bus_ns) {
   return opl2_status(card.chip[(which & 1) ? 0 : 1], bus_ns);
 }
 
+// The first sample that begins at or after a bus time.
+uint64_t sample_at(uint64_t bus_ns) {
+  return uint64_t(((unsigned __int128)bus_ns * 3579545u + 72000000000u - 1) / 72000000000u);
+}
+
+void pop(CardChip& line) {
+  line.queue_head = (line.queue_head + 1) % CARD_QUEUE;
+  line.queue_count--;
+}
+
 void card_out(void* dev, uint16_t port, uint8_t value, uint64_t bus_ns) {
   Pc& pc = *static_cast<Pc*>(dev);
   Card& card = pc.card;
@@ -53,9 +63,52 @@ void card_out(void* dev, uint16_t port, uint8_t value, uint64_t bus_ns) {
       if (which & (1u << c)) card.index[c] = value;
     return;
   }
-  card_catch_up(pc, pc.sample);
-  for (int c = 0; c < 2; c++)
-    if (which & (1u << c)) opl2_write(card.chip[c], card.index[c], value, bus_ns);
+  for (int c = 0; c < 2; c++) {
+    if (!(which & (1u << c))) continue;
+    CardChip& line = card.line[c];
+    CardWrite w{sample_at(bus_ns), bus_ns, card.index[c], value};
+    bool timer = w.reg >= 0x02 && w.reg <= 0x04;
+    if (timer || (line.queue_count == 0 && w.sample <= line.made)) {
+      opl2_write(card.chip[c], w.reg, w.value, w.bus_ns);
+      continue;
+    }
+    if (line.queue_count == CARD_QUEUE) {
+      // Far more writes ahead of the machine than any program makes: the
+      // oldest acts now rather than being lost.
+      const CardWrite& old = line.queue[line.queue_head];
+      opl2_write(card.chip[c], old.reg, old.value, old.bus_ns);
+      pop(line);
+    }
+    line.queue[(line.queue_head + line.queue_count) % CARD_QUEUE] = w;
+    line.queue_count++;
+  }
+}
+
+// Makes chip c's samples up to `upto`, each write acting at its sample, into
+// the frames' channel(s) when there are frames.
+void catch_up_chip(Card& card, int c, uint64_t upto, bool both_channels) {
+  CardChip& line = card.line[c];
+  for (;;) {
+    while (line.queue_count && line.queue[line.queue_head].sample <= line.made) {
+      const CardWrite& w = line.queue[line.queue_head];
+      opl2_write(card.chip[c], w.reg, w.value, w.bus_ns);
+      pop(line);
+    }
+    if (line.made >= upto) return;
+    uint64_t until = upto;
+    if (line.queue_count && line.queue[line.queue_head].sample < until) until = line.queue[line.queue_head].sample;
+    size_t n = until - line.made < CARD_CHUNK ? size_t(until - line.made) : CARD_CHUNK;
+    int16_t* mono = card.scratch[c];
+    opl2_generate(card.chip[c], mono, n);
+    if (card.out) {
+      int16_t* frames = card.out + 2 * (line.made - card.out_start);
+      for (size_t i = 0; i < n; i++) {
+        frames[2 * i + c] = mono[i];
+        if (both_channels) frames[2 * i + 1] = mono[i];
+      }
+    }
+    line.made += n;
+  }
 }
 
 }  // namespace
@@ -85,6 +138,10 @@ void card_install(Pc& pc, CardKind kind) {
   card.base = model->base;
   for (Opl2& chip : card.chip) opl2_reset(chip);
   card.index[0] = card.index[1] = 0;
+  for (CardChip& line : card.line) {
+    line.made = pc.sample;
+    line.queue_head = line.queue_count = 0;
+  }
   card.made = pc.sample;
   card.out = nullptr;
   card.out_start = pc.sample;
@@ -98,24 +155,11 @@ void card_install(Pc& pc, CardKind kind) {
 
 void card_catch_up(Pc& pc, uint64_t upto) {
   Card& card = pc.card;
-  while (card.made < upto) {
-    size_t n = upto - card.made < CARD_CHUNK ? size_t(upto - card.made) : CARD_CHUNK;
-    int16_t* frames = card.out ? card.out + 2 * (card.made - card.out_start) : nullptr;
-    if (card.chips == 0) {
-      if (frames) std::memset(frames, 0, n * 2 * sizeof(int16_t));
-    } else {
-      opl2_generate(card.chip[0], card.scratch[0], n);
-      const int16_t* right = card.scratch[0];
-      if (card.chips == 2) {
-        opl2_generate(card.chip[1], card.scratch[1], n);
-        right = card.scratch[1];
-      }
-      if (frames)
-        for (size_t i = 0; i < n; i++) {
-          frames[2 * i] = card.scratch[0][i];
-          frames[2 * i + 1] = right[i];
-        }
-    }
-    card.made += n;
+  if (upto <= card.made) return;
+  if (card.chips == 0) {
+    if (card.out) std::memset(card.out + 2 * (card.made - card.out_start), 0, size_t(upto - card.made) * 4);
+  } else {
+    for (int c = 0; c < card.chips; c++) catch_up_chip(card, c, upto, card.chips == 1);
   }
+  card.made = upto;
 }

@@ -7,8 +7,11 @@
 //   adlib    one chip at 0x388/0x389, heard on both speakers
 //   none     nothing answers
 //
-// Writes reach a chip at the sample the machine stands at: before a chip
-// takes a write, the samples up to that point are made.
+// A register write reaches a chip at the first sample that begins after the
+// write's bus time, as on the ISA bus: the accesses between a key-off and a
+// key-on take several samples, so the chip sees the key go off. Writes wait
+// in a queue until the samples before them are made. The timer registers act
+// at once, since the timers count bus time themselves.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +21,24 @@
 
 enum CardKind : uint8_t { CARD_NONE, CARD_ADLIB, CARD_SBPRO, CARD_SBPRO240 };
 
-constexpr size_t CARD_CHUNK = 256;  // samples made at a time
+constexpr size_t CARD_CHUNK = 256;   // samples made at a time
+constexpr size_t CARD_QUEUE = 2048;  // writes waiting for their sample, per chip
+
+struct CardWrite {
+  uint64_t sample;  // the first sample that hears it
+  uint64_t bus_ns;
+  uint8_t reg;
+  uint8_t value;
+};
+
+// Each chip keeps its own queue and makes its samples on its own, so the
+// writes to one chip never cut the other's work into small pieces.
+struct CardChip {
+  uint64_t made;  // samples made so far
+  CardWrite queue[CARD_QUEUE];
+  size_t queue_head;
+  size_t queue_count;
+};
 
 struct Card {
   CardKind kind;
@@ -26,8 +46,9 @@ struct Card {
   int chips;       // 0, 1 or 2
   Opl2 chip[2];
   uint8_t index[2];  // register index latched by each chip
+  CardChip line[2];
 
-  uint64_t made;       // samples made so far
+  uint64_t made;       // samples made so far by the whole card
   int16_t* out;        // where the clock wants its stereo frames
   uint64_t out_start;  // sample of out[0]
   int16_t scratch[2][CARD_CHUNK];

@@ -78,7 +78,8 @@ TEST(Init, WritesBothChipsOfATwoChipCard) {
   for (const Write& w : initwrites(0x222)) want.push_back(w);
   EXPECT_EQ(r.writes(), want);
   // The installation left the right chip as the left: waveform and note
-  // select on.
+  // select on, once the writes have reached it.
+  r.ticks(1);
   EXPECT_EQ(r.pc->card.chip[1].wse, 1);
   EXPECT_EQ(r.pc->card.chip[1].nts, 1);
 }

@@ -49,7 +49,8 @@ size_t tick_sample(int n) { return (size_t(n) * 20480 + 23) / 24; }
 TEST(Playback, NotesSoundAtTheirRowsOnTheirChips) {
   Dir dir("playback");
   const char* keys =
-      "F2 Backspace Enter "      // the bank's Piano into instrument 0
+      "F2 Backspace Enter Down " // the bank's Piano into instrument 0; typed
+                                 // notes sound instrument 1, which is silent
       "F1 \"[00z\" "             // row 0, voice 0: instrument 0, C
       "Right \"[00x\" "          // row 1, voice 1: instrument 0, D
       "F3 Enter \"00\" "         // order entry 0: pattern 0
@@ -64,7 +65,7 @@ TEST(Playback, NotesSoundAtTheirRowsOnTheirChips) {
 
   // Row 0 is read at the first tick of play, row 1 seven ticks later.
   size_t row0 = tick_sample(1), row1 = tick_sample(8);
-  EXPECT_LT(loudest(w.left, 0, row0), 200) << "nothing but the faded audition before row 0";
+  EXPECT_LT(loudest(w.left, 0, row0), 200) << "nothing before row 0";
   EXPECT_GT(loudest(w.left, row0, row0 + 400), 1000) << "voice 0 on the left chip at row 0";
   EXPECT_LT(loudest(w.right, 0, row1), 200) << "voice 1 waits for row 1";
   EXPECT_GT(loudest(w.right, row1, row1 + 400), 1000) << "voice 1 on the right chip at row 1";
