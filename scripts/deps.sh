@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config googletest libgtest-dev libbenchmark-dev
           libncurses-dev libsdl2-dev libsndfile1-dev libsoxr-dev zlib1g-dev
-          console-setup-linux tmux xvfb xdotool python3)
+          console-setup-linux tmux xvfb xdotool python3 clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

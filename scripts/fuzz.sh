@@ -17,10 +17,8 @@ cxx=${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14 || true)}
 if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$cxx" "$dir/CMakeCache.txt"; then
   rm -rf "$dir"
 fi
-hook=()
-grep -q 'add_subdirectory(fuzz)' CMakeLists.txt || hook=(-DCMAKE_PROJECT_INCLUDE="$PWD/fuzz/hook.cmake")
 cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDANE_FUZZ=ON \
-  -DVORDANE_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link "${hook[@]}" >/dev/null
+  -DVORDANE_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$dir" -j"$(nproc)" --target $targets
 

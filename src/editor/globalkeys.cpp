@@ -12,10 +12,13 @@ int notekey(uint16_t key) {
   return at ? int(at - nkeys) : -1;
 }
 
-// Alt-X: the quit question, and on "y" the bank is written back.
+// Alt-X: the quit question, and on "y" the bank is written back. A bank
+// that could not be written is said before the farewell, so its changes are
+// not lost unnoticed (the old file stays as it was).
 static void quit(Vordane& v) {
   if (!ask(v, "  Are you sure you want to quit?")) return;
-  writebank(v);
+  if (!writebank(v))
+    pc_dos_print(*v.pc, "\nInstrument bank not saved: " + v.insf + ": " + std::strerror(v.pc->dos_error));
   leave(v, "Bye");
 }
 

@@ -79,12 +79,12 @@ void readbank(Vordane& v) {
   if (short_bank) keep_backup(v);
 }
 
-void writebank(Vordane& v) {
+bool writebank(Vordane& v) {
   Pc& pc = *v.pc;
   int h = pc_dos_create(pc, v.insf.c_str());
-  if (h < 0) return;
+  if (h < 0) return false;
   uint8_t count[2] = {uint8_t(v.NOIS), uint8_t(v.NOIS >> 8)};
   pc_dos_write(pc, h, count, 2);
   pc_dos_write(pc, h, v.SAVINS.get(), size_t(v.NOIS) * BANKREC);
-  pc_dos_close(pc, h);
+  return pc_dos_close(pc, h);
 }

@@ -55,7 +55,9 @@ uint16_t lenofpat(Vordane& v, uint8_t p);
 
 // Instrument bank file
 void readbank(Vordane& v);
-void writebank(Vordane& v);
+// Returns false (with the reason in the PC's dos_error) when the bank file
+// could not be written; the old file is then as it was.
+bool writebank(Vordane& v);
 
 // Song file
 void loadfile(Vordane& v);

@@ -125,6 +125,19 @@ TEST(KeyScript, BadScriptsAreRefused) {
   }
 }
 
+TEST(Quit, ABankThatCannotBeWrittenIsSaid) {
+  Dir dir("nobank");
+  // A directory where the bank file should be: it can be neither read nor
+  // replaced.
+  headless::fs::create_directory(dir.path / "VORDANE.DAT");
+  auto r = run(dir, "Alt-X \"y\"", {"SONG"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\nInstrument bank not saved: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 5), "\nBye\n") << "the farewell stays the last line";
+  EXPECT_TRUE(headless::fs::is_directory(dir.path / "VORDANE.DAT"));
+  EXPECT_EQ(std::distance(headless::fs::directory_iterator(dir.path), {}), 4) << "no temporary file is left";
+}
+
 // A bank whose count does not match its records: what it really holds is
 // taken, and the old file is kept as a backup before the quit rewrites it.
 TEST(Bank, MalformedCountsKeepABackup) {
