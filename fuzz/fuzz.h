@@ -69,17 +69,9 @@ struct Program {
     keys.pc = pc.get();
     pc_init(*pc, card, PcHost{feed, &keys});
     pc_cpu_take(*pc);
-    v->pc = pc.get();
-    abmus_init(v->bmus, *pc);
-    v->ALP = 1;
-    v->MUSM.reset(new uint8_t[65536]());
-    v->MUSB.reset(new uint8_t[65536]());
-    v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+    v = newprogram(*pc);
     install_bmus(v->bmus, 2);
     setupscreen(*v);
-    clearins(*v);
-    clearpat(*v);
-    clearord(*v);
     v->insf = scratch() + "/VORDANE.DAT";
     v->musf = scratch() + "/SONG.QRX";
   }

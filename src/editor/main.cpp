@@ -39,6 +39,18 @@ void allocbuffers(Vordane& v) {
   v.SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
 }
 
+std::unique_ptr<Vordane> newprogram(Pc& pc) {
+  auto v = std::make_unique<Vordane>();
+  v->pc = &pc;
+  abmus_init(v->bmus, pc);
+  v->ALP = 1;
+  allocbuffers(*v);
+  clearins(*v);
+  clearpat(*v);
+  clearord(*v);
+  return v;
+}
+
 [[noreturn]] void leave(Vordane& v, const char* message) {
   uninstall_bmus(v.bmus);
   pc_video_mode3(*v.pc);

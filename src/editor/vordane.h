@@ -2,6 +2,8 @@
 // entry point.
 #pragma once
 
+#include <memory>
+
 #include "abmus/abmus.h"
 #include "amisc/amisc.h"
 #include "editor/editor.h"
@@ -17,6 +19,11 @@ struct Vordane : Song, Editor, Amisc {
 // Allocates the three large buffers of start-up: the pattern store, the
 // play image and the in-memory bank.
 void allocbuffers(Vordane& v);
+
+// A program on the PC as start-up leaves it before any file is read: the
+// driver's state at load (not installed), the buffers, the empty song. The
+// tools and the tests begin from it.
+std::unique_ptr<Vordane> newprogram(Pc& pc);
 
 // Thrown by leave once the program has said its last word.
 struct VordaneExit {};

@@ -47,18 +47,6 @@ bool readhead(const std::string& path, uint8_t* head, long n, long* got, long* s
 
 }  // namespace
 
-std::unique_ptr<Vordane> newprogram(Pc& pc) {
-  auto v = std::make_unique<Vordane>();
-  v->pc = &pc;
-  abmus_init(v->bmus, pc);
-  v->ALP = 1;
-  allocbuffers(*v);
-  clearins(*v);
-  clearpat(*v);
-  clearord(*v);
-  return v;
-}
-
 bool filekind(const std::string& path, FileKind* kind, std::string* why) {
   uint8_t magic[2];
   long got, size;

@@ -11,10 +11,6 @@
 // image.
 enum FileKind { FILE_SONG, FILE_IMAGE };
 
-// The program's state at start-up on the PC: buffers allocated, the empty
-// song, the driver not yet installed.
-std::unique_ptr<Vordane> newprogram(Pc& pc);
-
 // Tells a song file from a play image; false with *why when the file cannot
 // be read.
 bool filekind(const std::string& path, FileKind* kind, std::string* why);

@@ -34,17 +34,9 @@ struct Editing : ::testing::Test {
   void start(CardKind card) {
     pc_init(*pc, card, PcHost{hostwait, pc.get()});
     pc_cpu_take(*pc);
-    v->pc = pc.get();
-    abmus_init(v->bmus, *pc);
+    v = newprogram(*pc);
     if (card != CARD_NONE) install_bmus(v->bmus, 2);
-    v->ALP = 1;
-    v->MUSM.reset(new uint8_t[65536]());
-    v->MUSB.reset(new uint8_t[65536]());
-    v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
     setupscreen(*v);
-    clearpat(*v);
-    clearord(*v);
-    clearins(*v);
   }
   void SetUp() override { start(CARD_NONE); }
   void TearDown() override { pc_cpu_give(*pc); }

@@ -24,15 +24,9 @@ std::string iname(int i) {
 struct Instruments : Screen {
   void SetUp() override {
     Screen::SetUp();
-    v->ALP = 1;
-    v->MUSM.reset(new uint8_t[65536]());
-    v->MUSB.reset(new uint8_t[65536]());
-    v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+    v = newprogram(*pc);
     pc_cpu_take(*pc);
     setupscreen(*v);
-    clearins(*v);
-    clearpat(*v);
-    clearord(*v);
   }
   void TearDown() override { pc_cpu_give(*pc); }
 

@@ -46,17 +46,9 @@ struct Program {
   explicit Program(CardKind card) {
     pc_init(*pc, card, PcHost{off_when_out_of_keys, pc.get()});
     pc_cpu_take(*pc);
-    v->pc = pc.get();
-    abmus_init(v->bmus, *pc);
-    v->ALP = 1;
-    v->MUSM.reset(new uint8_t[65536]());
-    v->MUSB.reset(new uint8_t[65536]());
-    v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+    v = newprogram(*pc);
     install_bmus(v->bmus, 2);
     setupscreen(*v);
-    clearins(*v);
-    clearpat(*v);
-    clearord(*v);
   }
   ~Program() {
     uninstall_bmus(v->bmus);

@@ -34,17 +34,9 @@ struct Play : ::testing::Test {
 
   void SetUp() override {
     pc_init(*pc, CARD_SBPRO, PcHost{wait, this});
-    v->pc = pc.get();
-    abmus_init(v->bmus, *pc);
-    v->ALP = 1;
+    v = newprogram(*pc);
     pc_cpu_take(*pc);
     install_bmus(v->bmus, 2);
-    v->MUSM.reset(new uint8_t[65536]());
-    v->MUSB.reset(new uint8_t[65536]());
-    v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
-    clearins(*v);
-    clearpat(*v);
-    clearord(*v);
     // An instrument that sounds, in slot 0.
     const uint8_t piano[11] = {0x00, 0x01, 0x10, 0xF0, 0x01, 0x00, 0x11, 0x00, 0xF0, 0x03, 0x00};
     std::memcpy(v->ins[0], piano, 11);

@@ -17,13 +17,7 @@ struct Image : ::testing::Test {
 
   void SetUp() override {
     pc_init(*pc, CARD_NONE, PcHost{no_wait, nullptr});
-    v->pc = pc.get();
-    abmus_init(v->bmus, *pc);
-    v->MUSM.reset(new uint8_t[65536]());
-    v->MUSB.reset(new uint8_t[65536]());
-    clearins(*v);
-    clearpat(*v);
-    clearord(*v);
+    v = newprogram(*pc);
     image = v->MUSB.get();
   }
 };

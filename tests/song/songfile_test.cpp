@@ -73,17 +73,8 @@ struct SongFile : Screen {
 
   // A new program on the same PC, at its start-up state.
   void fresh() {
-    v = std::make_unique<Vordane>();
-    v->pc = pc.get();
-    abmus_init(v->bmus, *pc);
-    v->ALP = 1;
-    v->MUSM.reset(new uint8_t[65536]());
-    v->MUSB.reset(new uint8_t[65536]());
-    v->SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+    v = newprogram(*pc);
     setupscreen(*v);
-    clearins(*v);
-    clearpat(*v);
-    clearord(*v);
     v->musf = dir + "/SONG.QRX";
   }
 

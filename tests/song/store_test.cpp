@@ -20,11 +20,7 @@ struct Store : ::testing::Test {
 
   void SetUp() override {
     pc_init(*pc, CARD_NONE, PcHost{no_wait, nullptr});
-    v->pc = pc.get();
-    abmus_init(v->bmus, *pc);
-    v->MUSM.reset(new uint8_t[65536]());
-    v->MUSB.reset(new uint8_t[65536]());
-    clearpat(*v);
+    v = newprogram(*pc);
   }
 
   uint8_t* cell(int voice, int row) { return &v->pat[voice * 96 + row * 3]; }
