@@ -108,7 +108,6 @@ int main() {
   char dir[] = "/tmp/vordane-play-bench-XXXXXX";
   if (!mkdtemp(dir)) return 1;
   std::string out = std::string(dir) + "/OUT.wav";
-  render_umask();
   std::string demo = std::string(VORDANE_SOURCE_DIR) + "/songs/DEMO.QRX";
   bool ok = true;
   if (access(demo.c_str(), R_OK) == 0) {

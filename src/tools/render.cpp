@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 #include <soxr.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,8 +64,6 @@ void drain(Sink& s) {
   }
 }
 
-unsigned UMASK = 022;
-
 }  // namespace
 
 bool soundformat(const std::string& path, int* format) {
@@ -81,13 +80,14 @@ bool soundformat(const std::string& path, int* format) {
   return true;
 }
 
-void render_umask() {
-  mode_t m = umask(0);
-  umask(m);
-  UMASK = unsigned(m);
+int render_tempfile(const std::string& path, std::string* temp) {
+  for (int attempt = 0; attempt < 100; attempt++) {
+    *temp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
-
-unsigned render_filemode() { return 0666u & ~UMASK; }
 
 long long render(Vordane& v, Track& t, const std::string& path, int rate,
                  const volatile std::sig_atomic_t* stop, std::string* why) {
@@ -97,13 +97,12 @@ long long render(Vordane& v, Track& t, const std::string& path, int rate,
     *why = "the output must end in .wav or .flac";
     return -1;
   }
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+  std::string temp;
+  int fd = render_tempfile(path, &temp);
   if (fd < 0) {
     *why = std::strerror(errno);
     return -1;
   }
-  fchmod(fd, mode_t(render_filemode()));
   SF_INFO info{};
   info.samplerate = rate ? rate : RENDER_CHIP_RATE;
   info.channels = 2;

@@ -16,9 +16,9 @@ constexpr int RENDER_MAX_RATE = 384000;
 // for any other.
 bool soundformat(const std::string& path, int* format);
 
-// Umask-respecting mode for files the tools create; read once at start.
-void render_umask();
-unsigned render_filemode();
+// Opens a new file beside path for writing (mode 0666 less the umask) and
+// names it in *temp; -1 with errno on failure.
+int render_tempfile(const std::string& path, std::string* temp);
 
 // Runs the PC from the first reading of the song until the track says it
 // has ended, writing stereo 16-bit frames to path at the chip's rate, or at

@@ -35,13 +35,12 @@ void nowait(void*, PcWait) {}
 
 // Writes beside path, renames over it when whole.
 bool writewhole(const std::string& path, const uint8_t* data, size_t n, std::string* why) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+  std::string temp;
+  int fd = render_tempfile(path, &temp);
   if (fd < 0) {
     *why = std::strerror(errno);
     return false;
   }
-  fchmod(fd, mode_t(render_filemode()));
   size_t done = 0;
   while (done < n) {
     ssize_t w = write(fd, data + done, n - done);
@@ -82,7 +81,6 @@ int main(int argc, char** argv) {
     }
   }
   if (args.size() != 2) return bad("a song file and an output file, please");
-  render_umask();
 
   auto pc = std::make_unique<Pc>();
   pc_init(*pc, CARD_NONE, PcHost{nowait, pc.get()});

@@ -192,7 +192,6 @@ int play(Vordane& v, Track& t, const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (int r = parse(argc, argv, &o)) return r - 1;
-  render_umask();
 
   struct sigaction sa{};
   sa.sa_handler = onsigint;
