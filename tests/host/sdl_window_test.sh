@@ -1,6 +1,7 @@
 #!/bin/sh
 # The window host end to end under Xvfb: the title row, the order cursor, a
-# note typed in pattern mode, closing the window and the quit question.
+# note typed in pattern mode, the screen following play, closing the window
+# and the quit question.
 # Keys go in through the X server (xdotool); pixels come from the window
 # through the host's VORDANE_SDL_SHOT hook (a PPM of the window after every
 # redraw).
@@ -108,6 +109,14 @@ xdotool key F1
 sleep 0.2
 xdotool key e
 wait_colour 16 13 $LIGHTGREEN "" "the note typed in pattern mode"
+
+# F6 plays the pattern and the row cursor (blue) follows the playing row;
+# any key stops play and puts the cursor back on row 1, below the note.
+xdotool key F6
+wait_colour 21 5 $BLUE "" "the playing row 5"
+xdotool key Escape
+wait_colour 21 5 $BLUE ! "the row cursor after play"
+wait_colour 17 5 $BLUE "" "the row cursor back on row 1"
 
 # Closing the window asks the quit question (its prompt row is magenta);
 # "y" writes the bank and ends the program. The window manager's close
