@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the editor with ThreadSanitizer and runs the threaded hosts' tests:
 # the terminal host in tmux (with the wall clock, and playing through SDL's
-# disk audio driver while keys arrive), and the window host when its test is
-# there. Any report fails the run.
+# disk audio driver while keys arrive), and the window host under Xvfb. Any
+# report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${BUILD_DIR:-build-tsan}
@@ -28,9 +28,8 @@ run() {  # script, and whether its own failure fails the run
 }
 run tests/host/tty_tmux.sh strict
 run tests/robust/tty_play_tmux.sh strict
-# The window host's own checks belong to the normal test run; here it is the
-# load under which a race would show, so only a report fails the run.
-[ -f tests/host/sdl_window_test.sh ] && run tests/host/sdl_window_test.sh reports-only
+# The window host, typing and playing a pattern while keys arrive.
+run tests/host/sdl_window_test.sh strict
 if ls "$logs"/tsan* >/dev/null 2>&1; then
   cat "$logs"/tsan*
   echo "ThreadSanitizer reported the above"
