@@ -14,14 +14,6 @@ Bytes marker(uint8_t v, uint8_t rows = 1, Bytes close = {0xFB}) {
   return p;
 }
 
-// Starts a song the way the editor does, at order entry `start`.
-void play(Rig& r, const Bytes& img, int start = 0) {
-  r.d.BMUSON = 0;
-  ASSERT_EQ(musicat(r.d, img.data()), 0);
-  setorder(r.d, start);
-  r.d.BMUSON = 1;
-  r.writes();
-}
 
 struct Calls {
   int n = 0;

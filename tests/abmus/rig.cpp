@@ -1,5 +1,7 @@
 #include "rig.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 void clock_wait(void* host, PcWait) { pc_clock_ticks(*static_cast<Pc*>(host), 1, nullptr, nullptr); }
@@ -68,4 +70,12 @@ std::vector<uint8_t> build(const Song& s) {
     for (uint8_t b : s.patterns[p]) img[at + off++] = b;
   }
   return img;
+}
+
+void play(Rig& r, const std::vector<uint8_t>& img, int start) {
+  r.d.BMUSON = 0;
+  ASSERT_EQ(musicat(r.d, img.data()), 0);
+  setorder(r.d, start);
+  r.d.BMUSON = 1;
+  r.writes();
 }

@@ -48,3 +48,7 @@ struct Song {
 std::vector<uint8_t> build(const Song& s);
 // Where the pattern data of the built image starts.
 size_t patdata(const Song& s);
+
+// Starts an image the way the editor does, at order entry `start`; the
+// record of the start-up writes is cleared.
+void play(Rig& r, const std::vector<uint8_t>& img, int start = 0);

@@ -13,13 +13,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Voices = std::vector<int>;
 
-void play(Rig& r, const Bytes& img, int start = 0) {
-  r.d.BMUSON = 0;
-  ASSERT_EQ(musicat(r.d, img.data()), 0);
-  setorder(r.d, start);
-  r.d.BMUSON = 1;
-  r.writes();
-}
 
 TEST(Untrusted, OrderIndexPastTheOrderListIsEntryZero) {
   Rig r(CARD_SBPRO);
