@@ -107,7 +107,8 @@ struct Opl2 {
   Opl2Timers timers;
 
   // For tests: when set, every operator is generated in full, without the
-  // shortcuts for operators at rest (which must give the same samples).
+  // shortcuts for operators at rest or too far down to be heard (which must
+  // give the same samples).
   uint8_t no_shortcuts;
 };
 

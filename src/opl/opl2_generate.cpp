@@ -10,12 +10,14 @@
 // own. Calls of a few samples are made sample by sample instead
 // (opl2_step.cpp), and CSM key-ons cut the call at their samples.
 //
-// A channel whose operators are both at rest (released to silence, not
-// keyed) takes a light path: at full attenuation an operator outputs 0, or
-// -1 on the negative half of a sine, so only the phases run. When no
-// operator of a channel can output anything but 0 its block is skipped,
-// the phases advanced in one step; when that holds for the whole chip the
-// global generators are counted forward too.
+// From 72 dB down an operator outputs 0, or -1 on the negative half of a
+// sine, so an operator that far down through a block (not attacking) makes
+// its samples from the sign of its phase, in vector passes, without
+// lookups. A channel whose operators are both at rest (released to
+// silence, not keyed) takes a lighter path still: no envelopes, only the
+// phases. When no operator of a channel can output anything but 0 its block
+// is skipped, the phases advanced in one step; when that holds for the
+// whole chip the global generators are counted forward too.
 #include <cstring>
 #include <initializer_list>
 #if defined(__SSE2__)
@@ -106,16 +108,22 @@ void run_globals(Opl2& c, const Tables& t, Globals& g, size_t n, bool noise) {
   // odd one before it left.
   uint64_t eg_timer = c.eg_timer;
   unsigned odd = c.eg_odd, add = c.eg_add, lo = c.eg_timer_lo;
-  for (size_t i = 0; i < n; i++) {
-    g.eg[i] = static_cast<uint8_t>(eg_state_index(static_cast<int>(odd), static_cast<int>(add), static_cast<int>(lo)));
-    if (odd) {
-      if (add >= 2) g.slow_at[add][i >> 6] |= uint64_t{1} << (i & 63);
-      add = eg_add_of(eg_timer);
-      lo = eg_timer & 3;
-      eg_timer = (eg_timer + 1) & 0xFFFFFFFFFull;
-    }
-    odd ^= 1;
+  auto odd_sample = [&](size_t i) {
+    g.eg[i] = static_cast<uint8_t>(eg_state_index(1, static_cast<int>(add), static_cast<int>(lo)));
+    if (add >= 2) g.slow_at[add][i >> 6] |= uint64_t{1} << (i & 63);
+    add = eg_add_of(eg_timer);
+    lo = eg_timer & 3;
+    eg_timer = (eg_timer + 1) & 0xFFFFFFFFFull;
+  };
+  size_t i = 0;
+  if (!odd && n) g.eg[i++] = static_cast<uint8_t>(eg_state_index(0, static_cast<int>(add), static_cast<int>(lo)));
+  // From here in pairs: an odd sample, then the even one after it.
+  for (; i + 2 <= n; i += 2) {
+    odd_sample(i);
+    g.eg[i + 1] = static_cast<uint8_t>(eg_state_index(0, static_cast<int>(add), static_cast<int>(lo)));
   }
+  if (i < n) odd_sample(i++);
+  odd ^= static_cast<unsigned>(n & 1);
   c.eg_timer = eg_timer;
   c.eg_odd = static_cast<uint8_t>(odd);
   c.eg_add = static_cast<uint8_t>(add);
@@ -182,9 +190,10 @@ inline bool at_rest(const Opl2Operator& o) {
 
 // Levels (attenuation << 3, from a base of envelope, total level and key
 // scale level, plus the tremolo where the operator takes it) from sample i
-// to n.
+// to n; none when env8 is null.
 inline void fill_level(uint16_t* __restrict env8, const uint8_t* __restrict trem, unsigned base, unsigned am, size_t i,
                        size_t n) {
+  if (!env8) return;
   if (!am) {
     const uint16_t v = static_cast<uint16_t>((base > 0x1FF ? 0x1FF : base) << 3);
 #if defined(__SSE2__)
@@ -212,17 +221,21 @@ inline void fill_level(uint16_t* __restrict env8, const uint8_t* __restrict trem
 // Phases of n samples from `phase` on, by `inc` a sample (the phase
 // before each sample's step); returns the phase after them. With SSE2,
 // eight phases a step in two sets of four 32-bit lanes packed together, as
-// far as whole steps reach.
+// far as whole steps reach. The lanes hold the phase shifted up by 13, so
+// that the 10 bits wanted are the top ones and the bits above them drop
+// out by themselves.
 #if defined(__SSE2__)
 inline size_t fill_phase8(uint16_t* __restrict ph, size_t n, uint32_t phase, uint32_t inc) {
+  phase <<= 13;
+  inc <<= 13;
   __m128i p0 = _mm_setr_epi32(static_cast<int>(phase), static_cast<int>(phase + inc), static_cast<int>(phase + 2 * inc),
                               static_cast<int>(phase + 3 * inc));
   __m128i p1 = _mm_add_epi32(p0, _mm_set1_epi32(static_cast<int>(4 * inc)));
-  const __m128i step = _mm_set1_epi32(static_cast<int>(8 * inc)), mask = _mm_set1_epi32(0x3FF);
+  const __m128i step = _mm_set1_epi32(static_cast<int>(8 * inc));
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    __m128i a = _mm_and_si128(_mm_srli_epi32(p0, 9), mask);
-    __m128i b = _mm_and_si128(_mm_srli_epi32(p1, 9), mask);
+    __m128i a = _mm_srli_epi32(p0, 22);
+    __m128i b = _mm_srli_epi32(p1, 22);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(ph + i), _mm_packs_epi32(a, b));
     p0 = _mm_add_epi32(p0, step);
     p1 = _mm_add_epi32(p1, step);
@@ -292,9 +305,9 @@ size_t slow_stretch(const Globals& g, unsigned code, uint16_t* env8, int& env, u
 }
 
 // Runs the envelope over the block, writing each sample's attenuation << 3
-// (from the envelope before that sample's step, as on the chip). Returns
-// whether a key-on restarts the phase; the key is fixed within a block, so
-// that can only be at its first sample.
+// (from the envelope before that sample's step, as on the chip) unless
+// env8 is null. Returns whether a key-on restarts the phase; the key is
+// fixed within a block, so that can only be at its first sample.
 bool envelope_pass(Opl2Operator& o, const Tables& t, const Globals& g, uint16_t* env8) {
   const size_t n = g.n;
   const unsigned atten = o.atten, am = o.am_mask;
@@ -310,7 +323,7 @@ bool envelope_pass(Opl2Operator& o, const Tables& t, const Globals& g, uint16_t*
 
   if (keyed == (stage == OPL2_RELEASE)) {
     // First sample after a key change: key-on from release, or key-off.
-    env8[0] = level(0);
+    if (env8) env8[0] = level(0);
     reset = keyed;
     unsigned code = o.rate[reset ? unsigned{OPL2_ATTACK} : stage];
     unsigned shift = t.eg_shift[code][g.eg[0]];
@@ -339,7 +352,7 @@ bool envelope_pass(Opl2Operator& o, const Tables& t, const Globals& g, uint16_t*
         return e != 0;
       });
     for (; i < n; i++) {
-      env8[i] = level(i);
+      if (env8) env8[i] = level(i);
       if (env == 0) {
         stage = OPL2_DECAY;
         i++;
@@ -365,7 +378,7 @@ bool envelope_pass(Opl2Operator& o, const Tables& t, const Globals& g, uint16_t*
         return (e >> 4) != sl && (e & 0x1F8) != 0x1F8;
       });
     for (; i < n; i++) {
-      env8[i] = level(i);
+      if (env8) env8[i] = level(i);
       bool off = (env & 0x1F8) == 0x1F8;
       if ((env >> 4) == sl) {
         stage = OPL2_SUSTAIN;
@@ -382,7 +395,7 @@ bool envelope_pass(Opl2Operator& o, const Tables& t, const Globals& g, uint16_t*
     const unsigned code = o.rate[stage];
     if (code == RATE_ZERO || env == 0x1FF) {
       if ((env & 0x1F8) == 0x1F8 && env != 0x1FF) {
-        env8[i] = level(i);
+        if (env8) env8[i] = level(i);
         i++;
         env = 0x1FF;
       }
@@ -395,7 +408,7 @@ bool envelope_pass(Opl2Operator& o, const Tables& t, const Globals& g, uint16_t*
           return (e & 0x1F8) != 0x1F8;
         });
       for (; i < n; i++) {
-        env8[i] = level(i);
+        if (env8) env8[i] = level(i);
         env = (env & 0x1F8) == 0x1F8 ? 0x1FF : env + incs[g.eg[i]];
       }
     }
@@ -432,8 +445,23 @@ struct OpBlock {
   uint16_t ph[kBlock];
 };
 
-inline void run_op(Opl2Operator& o, const Tables& t, const Globals& g, OpBlock& b) {
-  phase_pass(o, g, envelope_pass(o, t, g, b.env8), b.ph);
+// The phase's advance over a stretch, from its vibrato positions.
+inline uint32_t phase_advance(const Opl2Operator& o, const uint32_t* vib_count) {
+  uint32_t d = 0;
+  for (int v = 0; v < 8; v++) d += o.inc[v] * vib_count[v];
+  return d;
+}
+
+// An operator through the block: its levels and phases. One that cannot be
+// heard (levels not wanted) needs no levels, and in a waveform without a
+// negative half no phases either: every output is 0.
+inline void run_op(Opl2Operator& o, const Tables& t, const Globals& g, OpBlock& b, bool levels = true) {
+  if (!levels && o.wave) {
+    envelope_pass(o, t, g, nullptr);
+    o.phase += phase_advance(o, g.vib_count);
+    return;
+  }
+  phase_pass(o, g, envelope_pass(o, t, g, levels ? b.env8 : nullptr), b.ph);
 }
 
 // How a channel reaches the mix: on time (channels 0..5), with its carrier
@@ -447,21 +475,130 @@ inline int channel_sum(int mod_out, int car_out, bool additive) {
   return additive ? mod_out + car_out : car_out;
 }
 
+// ---- operators that cannot be heard ---------------------------------------
+
+// At 72 dB down (a level of 0x180) an operator's output is its sign alone,
+// whatever its phase: 0, or -1 on a sine's negative half. Outside an attack
+// the attenuation only grows, so an operator that starts a block that far
+// down stays there to its end; its samples need no lookups.
+inline bool inaudible(const Opl2& c, const Opl2Operator& o) {
+  const bool attack = o.key && (o.stage == OPL2_ATTACK || o.stage == OPL2_RELEASE);
+  return !c.no_shortcuts && !attack && unsigned{o.env} + o.atten >= 0x180;
+}
+
+inline int rest_out(unsigned wave, unsigned phase10, int mod) {
+  return wave ? 0 : -static_cast<int>(((phase10 + static_cast<unsigned>(mod)) >> 9) & 1);
+}
+
+// The sign of a sine: the phase's half turn (bit 9), with or without
+// modulation, as 0 or -1. Plain loops the compiler turns into vector code:
+// in 16-bit lanes, bit 9 shifted up to the top and spread down.
+inline int16_t half_turn(unsigned phase) { return static_cast<int16_t>(static_cast<int16_t>(phase << 6) >> 15); }
+
+inline void sine_sign(int16_t* __restrict out, const uint16_t* __restrict ph, size_t n) {
+  for (size_t i = 0; i < n; i++) out[i] = half_turn(ph[i]);
+}
+
+inline void sine_sign_mod(int16_t* __restrict out, const uint16_t* __restrict ph, const int16_t* __restrict mod,
+                          size_t n) {
+  for (size_t i = 0; i < n; i++) out[i] = half_turn(static_cast<unsigned>(ph[i] + mod[i]));
+}
+
+inline bool any_half_turn(const uint16_t* __restrict ph, size_t n) {
+  unsigned any = 0;
+  for (size_t i = 0; i < n; i++) any |= (ph[i] & 0x1FF) == 0;
+  return any;
+}
+
+// An inaudible modulator's outputs m[2] .. m[n + 1] from its phases, after
+// its last two m[0], m[1]. Once both outputs before a sample are 0 or -1, so
+// is the feedback, and it moves the sign only where the phase sits on a half
+// turn: take the sign, then redo those samples in order (and the first two,
+// which follow the outputs before the block).
+inline void quiet_modulator(int16_t* m, const uint16_t* ph, unsigned wave, unsigned fb, size_t n) {
+  if (wave) {
+    std::memset(m + 2, 0, n * sizeof m[0]);
+    return;
+  }
+  sine_sign(m + 2, ph, n);
+  if (!fb) return;
+  const unsigned shift = 9u - fb;
+  for (size_t i = 0; i < 2 && i < n; i++) m[i + 2] = static_cast<int16_t>(rest_out(0, ph[i], (m[i] + m[i + 1]) >> shift));
+  if (n > 2 && any_half_turn(ph + 2, n - 2))
+    for (size_t i = 2; i < n; i++)
+      if ((ph[i] & 0x1FF) == 0) m[i + 2] = static_cast<int16_t>(rest_out(0, ph[i], (m[i] + m[i + 1]) >> shift));
+}
+
+// An inaudible carrier's outputs, modulated by mod (null: additive).
+inline void quiet_carrier(int16_t* k, const uint16_t* ph, const int16_t* mod, unsigned wave, size_t n) {
+  if (wave) std::memset(k, 0, n * sizeof k[0]);
+  else if (mod) sine_sign_mod(k, ph, mod, n);
+  else sine_sign(k, ph, n);
+}
+
+// Where the channels' parts go: by channel, all the same mix buffer, or
+// each its own (apart).
+struct Mixes {
+  int32_t* ch[9];
+  bool apart;
+};
+
+inline void mix_add(int32_t* __restrict mix, const int16_t* __restrict a, size_t n) {
+  for (size_t i = 0; i < n; i++) mix[i] += a[i];
+}
+
+// The same into a 16-bit sum, eight at a time.
+inline void side_add(int16_t* __restrict side, const int16_t* __restrict a, size_t n, int weight) {
+  if (weight == 2)
+    for (size_t i = 0; i < n; i++) side[i] = static_cast<int16_t>(side[i] + 2 * a[i]);
+  else
+    for (size_t i = 0; i < n; i++) side[i] = static_cast<int16_t>(side[i] + a[i]);
+}
+
+// What inaudible carriers and heard modulators add to a channel's part goes
+// to the mix at once: into a 16-bit sum first when the channels are mixed,
+// which holds every inaudible carrier (0 or -1, doubled for the bass drum)
+// and up to seven modulators (at most 4091 each) without overflow.
+struct Side {
+  int16_t sum[kBlock];
+  unsigned mods;  // modulators in sum
+  bool used;
+};
+
+inline void side_put(Side& side, const Mixes& mix, unsigned chn, const int16_t* a, size_t n, int weight, bool modulator) {
+  if (mix.apart || (modulator && side.mods == 7)) {
+    int32_t* to = mix.ch[chn];
+    if (weight == 2)
+      for (size_t i = 0; i < n; i++) to[i] += 2 * a[i];
+    else
+      for (size_t i = 0; i < n; i++) to[i] += a[i];
+    return;
+  }
+  if (!side.used) {
+    std::memset(side.sum, 0, n * sizeof side.sum[0]);
+    side.used = true;
+  }
+  side.mods += modulator;
+  side_add(side.sum, a, n, weight);
+}
+
+// ---- sounding channels ----------------------------------------------------
+
 // Full generation of the sounding channels: first the modulators, then the
 // carriers. A modulator with feedback makes its samples as a chain of
 // dependent table lookups (every output feeds the next), so those chains
 // run side by side; everything else has samples independent of one another.
 // Each channel's part of the mix is made apart (its carrier, and its
 // modulator when additive) before it is added in.
-struct ChanWork {
-  OpBlock m, k;             // modulator, carrier
-  int16_t mod[kBlock + 2];  // the modulator's two outputs before the block, then its block
+struct ModWork {
+  OpBlock m;
+  int16_t mod[kBlock + 2];  // the two outputs before the block, then its block
 };
 
 // The chains of w[0] .. w[K - 1]: the last output stays in a register, the
 // one before is read back.
 template <int K>
-void feedback_chains(const Tables& t, ChanWork* w, const uint16_t* const* waves, const unsigned* shifts, size_t n) {
+void feedback_chains(const Tables& t, ModWork* w, const uint16_t* const* waves, const unsigned* shifts, size_t n) {
   int m0[K];
   const uint16_t* wv[K];
   unsigned sh[K];
@@ -480,48 +617,42 @@ void feedback_chains(const Tables& t, ChanWork* w, const uint16_t* const* waves,
   }
 }
 
-void plain_modulator(const Tables& t, ChanWork& w, const uint16_t* wave, size_t n) {
+void plain_modulator(const Tables& t, ModWork& w, const uint16_t* wave, size_t n) {
 #pragma GCC unroll 4
   for (size_t i = 0; i < n; i++) w.mod[i + 2] = static_cast<int16_t>(op_out(t, wave, w.m.ph[i], w.m.env8[i]));
 }
 
-// An additive channel's modulator is heard.
-void mix_modulator(int32_t* __restrict mix, const int16_t* __restrict m, size_t n) {
-  for (size_t i = 0; i < n; i++) mix[i] += m[i];
+// A carrier's phases made indices into the wave tables: phase plus
+// modulation (none when mod is null), in the carrier's waveform, eight at a
+// time where the compiler can. What is left for each sample is its two
+// lookups.
+inline void carrier_index(uint16_t* __restrict ph, const int16_t* __restrict mod, unsigned wave, size_t n) {
+  const uint16_t base = static_cast<uint16_t>(wave << 10);
+  if (mod)
+    for (size_t i = 0; i < n; i++) ph[i] = static_cast<uint16_t>(((ph[i] + mod[i]) & 0x3FF) | base);
+  else
+    for (size_t i = 0; i < n; i++) ph[i] = static_cast<uint16_t>(ph[i] | base);
 }
 
-// Where the channels' parts go: by channel, all the same mix buffer, or
-// each its own (apart).
-struct Mixes {
-  int32_t* ch[9];
-  bool apart;
-};
-
-// The carriers of w[0] .. w[K - 1], each modulated by w[j].mod (zeros for
-// one that takes no modulation), together into the mix, or apart each into
-// mix[j]. last[j]: each one's last output, for the kinds that hear it a
-// sample late.
+// The carriers k[0] .. k[K - 1], their phases made indices, together into
+// the mix, or apart each into mix[j]. last[j]: each one's last output, for
+// the kinds that hear it a sample late.
 template <Kind kKind, int K, bool kApart>
-void carriers(const Tables& t, const ChanWork* w, const uint16_t* const* waves, int* last, int32_t* const* mix,
-              size_t n) {
+void carriers(const Tables& t, const OpBlock* k, int* last, int32_t* const* mix, size_t n) {
   int l[K];
-  const uint16_t* wv[K];
-  for (int j = 0; j < K; j++) {
-    l[j] = last[j];
-    wv[j] = waves[j];
-  }
+  for (int j = 0; j < K; j++) l[j] = last[j];
   constexpr int kWeight = kKind == BASS_DRUM ? 2 : 1;
   for (size_t i = 0; i < n; i++) {
     int acc = 0;
 #pragma GCC unroll 8
     for (int j = 0; j < K; j++) {
-      int k = op_out(t, wv[j], w[j].k.ph[i] + static_cast<unsigned>(w[j].mod[i + 2]), w[j].k.env8[i]);
-      int part = kKind == ON_TIME ? k : kWeight * l[j];
+      int out = t.exp[unsigned{t.wave[k[j].ph[i]]} + k[j].env8[i]];
+      int part = kKind == ON_TIME ? out : kWeight * l[j];
       if (kApart)
         mix[j][i] += part;
       else
         acc += part;
-      l[j] = k;
+      l[j] = out;
     }
     if (!kApart) mix[0][i] += acc;
   }
@@ -529,109 +660,129 @@ void carriers(const Tables& t, const ChanWork* w, const uint16_t* const* waves, 
 }
 
 template <Kind kKind, bool kApart>
-void carriers(const Tables& t, const ChanWork* w, const uint16_t* const* waves, int* last, int32_t* const* mix,
-              size_t n, unsigned count) {
+void carriers(const Tables& t, const OpBlock* k, int* last, int32_t* const* mix, size_t n, unsigned count) {
   switch (count) {
-    case 1: carriers<kKind, 1, kApart>(t, w, waves, last, mix, n); break;
-    case 2: carriers<kKind, 2, kApart>(t, w, waves, last, mix, n); break;
-    case 3: carriers<kKind, 3, kApart>(t, w, waves, last, mix, n); break;
-    case 4: carriers<kKind, 4, kApart>(t, w, waves, last, mix, n); break;
-    case 5: carriers<kKind, 5, kApart>(t, w, waves, last, mix, n); break;
-    case 6: carriers<kKind, 6, kApart>(t, w, waves, last, mix, n); break;
+    case 1: carriers<kKind, 1, kApart>(t, k, last, mix, n); break;
+    case 2: carriers<kKind, 2, kApart>(t, k, last, mix, n); break;
+    case 3: carriers<kKind, 3, kApart>(t, k, last, mix, n); break;
+    case 4: carriers<kKind, 4, kApart>(t, k, last, mix, n); break;
+    case 5: carriers<kKind, 5, kApart>(t, k, last, mix, n); break;
+    case 6: carriers<kKind, 6, kApart>(t, k, last, mix, n); break;
     default: break;
   }
 }
 
 template <Kind kKind>
-void carriers(const Tables& t, const ChanWork* w, const uint16_t* const* waves, int* last, int32_t* const* mix,
-              size_t n, unsigned count, bool apart) {
+void carriers(const Tables& t, const OpBlock* k, int* last, int32_t* const* mix, size_t n, unsigned count,
+              bool apart) {
   if (apart)
-    carriers<kKind, true>(t, w, waves, last, mix, n, count);
+    carriers<kKind, true>(t, k, last, mix, n, count);
   else
-    carriers<kKind, false>(t, w, waves, last, mix, n, count);
+    carriers<kKind, false>(t, k, last, mix, n, count);
 }
 
 // The sounding channels of the block (at most nine; channels 6 to 8 are
-// heard a sample late, channel 6 as the bass drum in rhythm mode). All
-// their feedback chains run side by side, so there are as many as can be
-// to keep the processor busy.
+// heard a sample late, channel 6 as the bass drum in rhythm mode).
+// Modulators are made in the order: loud with feedback (all their chains side
+// by side, so that there are as many as can be to keep the processor busy),
+// the other loud ones, the inaudible ones; carriers: loud on time, loud late,
+// inaudible.
 void sounding_channels(Opl2& c, const Tables& t, const Globals& g, const unsigned* list, unsigned count,
-                       ChanWork* w, const Mixes& mix) {
-  // In groups: feedback on time, feedback late, without feedback on time,
-  // without feedback late.
-  unsigned chans[9], start[5];
-  unsigned k = 0;
-  for (unsigned group = 0; group < 4; group++) {
-    start[group] = k;
+                       const Mixes& mix) {
+  const size_t n = g.n;
+  const bool bass_drum = c.rhythm & 0x20;
+  ModWork mw[9];
+  OpBlock kw[9];
+  unsigned mslot[9], kslot[9];
+  bool mquiet[9], kquiet[9];
+  unsigned nchain = 0, nloud = 0, non_time = 0, nlate = 0;
+  Side side;
+  side.mods = 0;
+  side.used = false;
+  for (unsigned j = 0; j < count; j++) {
+    const unsigned chn = list[j], ms = (chn / 3) * 6 + chn % 3;
+    mquiet[j] = inaudible(c, c.op[ms]);
+    kquiet[j] = inaudible(c, c.op[ms + 3]);
+    if (!mquiet[j]) {
+      nloud++;
+      if (c.ch[chn].fb) nchain++;
+    }
+    if (!kquiet[j]) (chn < 6 ? non_time : nlate)++;
+  }
+  {
+    unsigned chain = 0, other = nchain, quiet = nloud, on_time = 0, late = non_time, kq = non_time + nlate;
     for (unsigned j = 0; j < count; j++) {
-      unsigned chn = list[j];
-      if ((c.ch[chn].fb ? 0u : 2u) + (chn >= 6 ? 1u : 0u) == group) chans[k++] = chn;
+      const unsigned chn = list[j];
+      mslot[j] = mquiet[j] ? quiet++ : c.ch[chn].fb ? chain++ : other++;
+      kslot[j] = kquiet[j] ? kq++ : chn < 6 ? on_time++ : late++;
     }
   }
-  start[4] = k;
-  const unsigned nfb = start[2];
-  const bool bass_drum = c.rhythm & 0x20;
 
-  const size_t n = g.n;
   const uint16_t* mwave[9] = {};
-  const uint16_t* kwave[9] = {};
   unsigned shift[9] = {};
   int last[9] = {};
+  int32_t* into[9] = {};
   for (unsigned j = 0; j < count; j++) {
-    unsigned ms = (chans[j] / 3) * 6 + chans[j] % 3;
+    const unsigned chn = list[j], ms = (chn / 3) * 6 + chn % 3;
     Opl2Operator& mo = c.op[ms];
     Opl2Operator& ko = c.op[ms + 3];
-    run_op(mo, t, g, w[j].m);
-    run_op(ko, t, g, w[j].k);
-    w[j].mod[0] = mo.prev_out;
-    w[j].mod[1] = mo.out;
-    mwave[j] = t.wave[mo.wave];
-    kwave[j] = t.wave[ko.wave];
-    shift[j] = 9u - c.ch[chans[j]].fb;
-    last[j] = ko.out;
-    if (j >= nfb) plain_modulator(t, w[j], mwave[j], n);
+    ModWork& m = mw[mslot[j]];
+    run_op(mo, t, g, m.m, !mquiet[j]);
+    run_op(ko, t, g, kw[kslot[j]], !kquiet[j]);
+    m.mod[0] = mo.prev_out;
+    m.mod[1] = mo.out;
+    mwave[mslot[j]] = wave_table(t, mo.wave);
+    shift[mslot[j]] = 9u - c.ch[chn].fb;
+    last[kslot[j]] = ko.out;
+    into[kslot[j]] = mix.ch[chn];
+    if (mquiet[j]) quiet_modulator(m.mod, m.m.ph, mo.wave, c.ch[chn].fb, n);
+    else if (mslot[j] >= nchain) plain_modulator(t, m, mwave[mslot[j]], n);
   }
-  switch (nfb) {
-    case 1: feedback_chains<1>(t, w, mwave, shift, n); break;
-    case 2: feedback_chains<2>(t, w, mwave, shift, n); break;
-    case 3: feedback_chains<3>(t, w, mwave, shift, n); break;
-    case 4: feedback_chains<4>(t, w, mwave, shift, n); break;
-    case 5: feedback_chains<5>(t, w, mwave, shift, n); break;
-    case 6: feedback_chains<6>(t, w, mwave, shift, n); break;
-    case 7: feedback_chains<7>(t, w, mwave, shift, n); break;
-    case 8: feedback_chains<8>(t, w, mwave, shift, n); break;
-    case 9: feedback_chains<9>(t, w, mwave, shift, n); break;
+  switch (nchain) {
+    case 1: feedback_chains<1>(t, mw, mwave, shift, n); break;
+    case 2: feedback_chains<2>(t, mw, mwave, shift, n); break;
+    case 3: feedback_chains<3>(t, mw, mwave, shift, n); break;
+    case 4: feedback_chains<4>(t, mw, mwave, shift, n); break;
+    case 5: feedback_chains<5>(t, mw, mwave, shift, n); break;
+    case 6: feedback_chains<6>(t, mw, mwave, shift, n); break;
+    case 7: feedback_chains<7>(t, mw, mwave, shift, n); break;
+    case 8: feedback_chains<8>(t, mw, mwave, shift, n); break;
+    case 9: feedback_chains<9>(t, mw, mwave, shift, n); break;
     default: break;
   }
   for (unsigned j = 0; j < count; j++) {
-    const unsigned chn = chans[j];
-    Opl2Operator& mo = c.op[(chn / 3) * 6 + chn % 3];
+    const unsigned chn = list[j], ms = (chn / 3) * 6 + chn % 3;
+    Opl2Operator& mo = c.op[ms];
+    const Opl2Operator& ko = c.op[ms + 3];
+    const ModWork& m = mw[mslot[j]];
     if (n) {
-      mo.prev_out = w[j].mod[n];
-      mo.out = w[j].mod[n + 1];
+      mo.prev_out = m.mod[n];
+      mo.out = m.mod[n + 1];
     }
     // Additive: the modulator is heard (but for the bass drum) and does not
     // modulate the carrier.
-    if (c.ch[chn].con) {
-      if (!(bass_drum && chn == 6)) mix_modulator(mix.ch[chn], w[j].mod + 2, n);
-      std::memset(w[j].mod + 2, 0, n * sizeof w[j].mod[0]);
+    const bool additive = c.ch[chn].con;
+    if (additive && !(bass_drum && chn == 6)) side_put(side, mix, chn, m.mod + 2, n, 1, true);
+    OpBlock& k = kw[kslot[j]];
+    const int16_t* mod = additive ? nullptr : m.mod + 2;
+    if (!kquiet[j]) {
+      carrier_index(k.ph, mod, ko.wave, n);
+      continue;
     }
+    // q[0]: the carrier's last output, then this block's.
+    int16_t q[kBlock + 1];
+    q[0] = static_cast<int16_t>(last[kslot[j]]);
+    quiet_carrier(q + 1, k.ph, mod, ko.wave, n);
+    side_put(side, mix, chn, chn < 6 ? q + 1 : q, n, chn == 6 && bass_drum ? 2 : 1, false);
+    last[kslot[j]] = q[n];
   }
-  int32_t* into[9];
-  for (unsigned j = 0; j < count; j++) into[j] = mix.ch[chans[j]];
-  for (unsigned group = 0; group < 4; group++) {
-    unsigned at = start[group], m = start[group + 1] - at;
-    if (!m) continue;
-    if (!(group & 1)) carriers<ON_TIME>(t, w + at, kwave + at, last + at, into + at, n, m, mix.apart);
-    else if (bass_drum) carriers<BASS_DRUM>(t, w + at, kwave + at, last + at, into + at, n, m, mix.apart);
-    else carriers<LATE>(t, w + at, kwave + at, last + at, into + at, n, m, mix.apart);
-  }
-  for (unsigned j = 0; j < count; j++) c.op[(chans[j] / 3) * 6 + chans[j] % 3 + 3].out = static_cast<int16_t>(last[j]);
-}
-
-// Both operators at rest: outputs are 0 or -1.
-inline int rest_out(unsigned wave, unsigned phase10, int mod) {
-  return wave ? 0 : -static_cast<int>(((phase10 + static_cast<unsigned>(mod)) >> 9) & 1);
+  if (side.used) mix_add(mix.ch[0], side.sum, n);
+  carriers<ON_TIME>(t, kw, last, into, n, non_time, mix.apart);
+  if (bass_drum)
+    carriers<BASS_DRUM>(t, kw + non_time, last + non_time, into + non_time, n, nlate, mix.apart);
+  else
+    carriers<LATE>(t, kw + non_time, last + non_time, into + non_time, n, nlate, mix.apart);
+  for (unsigned j = 0; j < count; j++) c.op[(list[j] / 3) * 6 + list[j] % 3 + 3].out = static_cast<int16_t>(last[kslot[j]]);
 }
 
 template <Kind kKind>
@@ -666,26 +817,7 @@ void channel_rest(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
 }
 
 // The same for a whole block, in passes the compiler turns into vector
-// code. A sine at rest gives -1 on its negative half: the sign bit of its
-// phase plus modulation, which is 0 or -1.
-void rest_sign(int16_t* __restrict out, const uint16_t* __restrict ph) {
-  for (size_t i = 0; i < kBlock; i++) out[i] = static_cast<int16_t>(-((ph[i] >> 9) & 1));
-}
-
-void rest_sign_mod(int16_t* __restrict out, const uint16_t* __restrict ph, const int16_t* __restrict mod) {
-  for (size_t i = 0; i < kBlock; i++) out[i] = static_cast<int16_t>(-(((ph[i] + mod[i]) >> 9) & 1));
-}
-
-bool any_half_turn(const uint16_t* __restrict ph) {
-  unsigned any = 0;
-  for (size_t i = 0; i < kBlock; i++) any |= (ph[i] & 0x1FF) == 0;
-  return any;
-}
-
-void mix_add(int32_t* __restrict mix, const int16_t* __restrict a) {
-  for (size_t i = 0; i < kBlock; i++) mix[i] += a[i];
-}
-
+// code.
 template <Kind kKind>
 void channel_rest_block(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
   const Opl2Channel& ch = c.ch[chn];
@@ -700,31 +832,14 @@ void channel_rest_block(Opl2& c, unsigned chn, const Globals& g, int32_t* mix) {
   int16_t m[kBlock + 2];
   m[0] = mo.prev_out;
   m[1] = mo.out;
-  if (mo.wave) {
-    std::memset(m + 2, 0, kBlock * sizeof m[0]);
-  } else if (!ch.fb) {
-    rest_sign(m + 2, mph);
-  } else {
-    // Feedback is 0 or -1 and moves the sign only where the phase sits on
-    // a half turn: take the sign, then redo those samples in order (and
-    // the first two, which follow the outputs before the block).
-    rest_sign(m + 2, mph);
-    const unsigned shift = 9u - ch.fb;
-    for (size_t i = 0; i < 2; i++) m[i + 2] = static_cast<int16_t>(rest_out(0, mph[i], (m[i] + m[i + 1]) >> shift));
-    if (any_half_turn(mph))
-      for (size_t i = 2; i < kBlock; i++)
-        if ((mph[i] & 0x1FF) == 0) m[i + 2] = static_cast<int16_t>(rest_out(0, mph[i], (m[i] + m[i + 1]) >> shift));
-  }
-
+  quiet_modulator(m, mph, mo.wave, ch.fb, kBlock);
   // k[0]: the carrier's last output, then this block's.
   int16_t k[kBlock + 1];
   k[0] = ko.out;
-  if (ko.wave) std::memset(k + 1, 0, kBlock * sizeof k[0]);
-  else if (ch.con) rest_sign(k + 1, kph);
-  else rest_sign_mod(k + 1, kph, m + 2);
+  quiet_carrier(k + 1, kph, ch.con ? nullptr : m + 2, ko.wave, kBlock);
 
-  mix_add(mix, kKind == ON_TIME ? k + 1 : k);
-  if (ch.con) mix_add(mix, m + 2);
+  mix_add(mix, kKind == ON_TIME ? k + 1 : k, kBlock);
+  if (ch.con) mix_add(mix, m + 2, kBlock);
 
   mo.prev_out = m[kBlock];
   mo.out = m[kBlock + 1];
@@ -735,12 +850,6 @@ inline bool inc_zero(const Opl2Operator& o) {
   uint32_t any = 0;
   for (uint32_t v : o.inc) any |= v;
   return any == 0;
-}
-
-inline uint32_t phase_advance(const Opl2Operator& o, const uint32_t* vib_count) {
-  uint32_t d = 0;
-  for (int v = 0; v < 8; v++) d += o.inc[v] * vib_count[v];
-  return d;
 }
 
 // A channel at rest whose outputs are all 0 through any block: each
@@ -799,7 +908,8 @@ void rhythm_hh_sd_tom_tc(Opl2& c, const Tables& t, const Globals& g, int32_t* mi
   run_op(tom, t, g, mb);
   run_op(sd, t, g, sb);
   run_op(tc, t, g, cb);
-  const uint16_t *hw = t.wave[hh.wave], *mw = t.wave[tom.wave], *sw = t.wave[sd.wave], *cw = t.wave[tc.wave];
+  const uint16_t *hw = wave_table(t, hh.wave), *mw = wave_table(t, tom.wave), *sw = wave_table(t, sd.wave),
+                 *cw = wave_table(t, tc.wave);
   int hout = hh.out, mout = tom.out, sout = sd.out, cout = tc.out;
   int hprev = hh.prev_out, mprev = tom.prev_out;
   unsigned tc3 = c.tc_bit3, tc5 = c.tc_bit5;
@@ -912,8 +1022,7 @@ void generate_block(Opl2& c, const Tables& t, const Out& out, size_t n) {
       else quiet_channel<LATE>(c, chn, g, mix.ch[chn]);
     }
   }
-  ChanWork w[9];
-  sounding_channels(c, t, g, list, count, w, mix);
+  sounding_channels(c, t, g, list, count, mix);
   if (rhythm) rhythm_hh_sd_tom_tc(c, t, g, mix.ch[7], mix.ch[8]);
   if (mix.apart) {
     // A channel's part always fits: two operators, or two rhythm sounds, doubled.

@@ -89,7 +89,7 @@ void steps(Opl2& c, const Tables& t, int16_t* out, int16_t* const* parts, size_t
       const Opl2Operator& mo = c.op[ms];
       const unsigned fb = c.ch[chn].fb;
       const int fbm = fb ? (mo.prev_out + mo.out) >> (9 - fb) : 0;
-      mout[chn] = op_out(t, t.wave[mo.wave], now[ms].phase + static_cast<unsigned>(fbm), now[ms].env8);
+      mout[chn] = op_out(t, wave_table(t, mo.wave), now[ms].phase + static_cast<unsigned>(fbm), now[ms].env8);
     }
     int acc = 0;
     for (unsigned chn = 0; chn < 9; chn++) {
@@ -97,7 +97,7 @@ void steps(Opl2& c, const Tables& t, int16_t* out, int16_t* const* parts, size_t
       Opl2Operator& mo = c.op[ms];
       Opl2Operator& ko = c.op[ms + 3];
       const Opl2Channel& ch = c.ch[chn];
-      const int kout = op_out(t, t.wave[ko.wave], now[ms + 3].phase + static_cast<unsigned>(ch.con ? 0 : mout[chn]),
+      const int kout = op_out(t, wave_table(t, ko.wave), now[ms + 3].phase + static_cast<unsigned>(ch.con ? 0 : mout[chn]),
                               now[ms + 3].env8);
       // Channels 6 to 8 bring their carrier a sample late, as the chip
       // mixes them.

@@ -59,10 +59,10 @@ Tables make_tables() {
     uint16_t quarter = (p & 0x100) ? logsin[(p & 0xFF) ^ 0xFF] : logsin[p & 0xFF];
     bool second_half = p & 0x200;
     bool odd_quarter = p & 0x100;
-    t.wave[0][p] = static_cast<uint16_t>(quarter | (second_half ? WAVE_NEG : 0));  // sine
-    t.wave[1][p] = second_half ? kSilent : quarter;                                 // half sine
-    t.wave[2][p] = quarter;                                                          // abs sine
-    t.wave[3][p] = odd_quarter ? kSilent : logsin[p & 0xFF];                         // pulse sine
+    t.wave[(0 << 10) | p] = static_cast<uint16_t>(quarter | (second_half ? WAVE_NEG : 0));  // sine
+    t.wave[(1 << 10) | p] = second_half ? kSilent : quarter;                                 // half sine
+    t.wave[(2 << 10) | p] = quarter;                                                          // abs sine
+    t.wave[(3 << 10) | p] = odd_quarter ? kSilent : logsin[p & 0xFF];                         // pulse sine
   }
   for (int odd = 0; odd < 2; odd++)
     for (int add = 0; add < 14; add++)

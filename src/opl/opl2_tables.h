@@ -26,9 +26,10 @@ inline constexpr int eg_state_index(int odd, int add, int lo) {
 inline constexpr uint16_t WAVE_NEG = 0x2000;
 
 struct Tables {
-  // Per waveform and 10-bit phase: log-sine attenuation in 1/256 octave
-  // (0x1000 where the waveform is silent), WAVE_NEG on the negative half.
-  uint16_t wave[4][1024];
+  // Per waveform and 10-bit phase (waveform << 10 | phase): log-sine
+  // attenuation in 1/256 octave (0x1000 where the waveform is silent),
+  // WAVE_NEG on the negative half.
+  uint16_t wave[4 * 1024];
   // Output for a wave entry plus the envelope attenuation << 3 (the sum
   // stays below 0x2000 + WAVE_NEG): 2^(-x/256) with 11 significant bits,
   // 4084 at 0, bit-inverted on the negative half.
@@ -43,6 +44,8 @@ struct Tables {
 };
 
 const Tables& tables();
+
+inline const uint16_t* wave_table(const Tables& t, unsigned wave) { return t.wave + (wave << 10); }
 
 // One operator output: phase is the operator's phase plus modulation,
 // env8 its envelope attenuation << 3.
