@@ -4,12 +4,13 @@
 # disk audio driver while keys arrive), and the window host under Xvfb (its
 # scope panel too); and
 # the tests that hand the CPU between the clock and the main flow (between
-# keys, and while a save waits for the disk). Any report fails the run.
+# keys, and while a save waits for the disk); and a render to a file, whose
+# right chip is made on a thread of its own. Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${BUILD_DIR:-build-tsan}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDANE_SANITIZE=thread >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target vordane pc_tests diskwait_tests vordane_writeshim
+cmake --build "$dir" -j"$(nproc)" --target vordane vordane-play pc_tests diskwait_tests vordane_writeshim
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
@@ -37,7 +38,14 @@ run tests/host/sdl_scopes_test.sh strict
 # Signals that end the editor while it keeps its work, and the close button.
 run tests/host/tty_keep_tmux.sh strict
 run tests/host/sdl_close_test.sh strict
-if ctest --test-dir "$dir" -R '^(Machine\.|DiskWait$)' --output-on-failure >"$logs/ctest.log" 2>&1; then
+if "$dir/vordane-play" -o "$logs/demo.wav" songs/DEMO.QRX >"$logs/render.log" 2>&1; then
+  echo "render: ok"
+else
+  cat "$logs/render.log"
+  echo "render: FAILED"
+  failed=1
+fi
+if ctest --test-dir "$dir" -R '^(Machine\.|DiskWait$|CardThread\.)' --output-on-failure >"$logs/ctest.log" 2>&1; then
   echo "CPU hand-over tests: ok"
 else
   cat "$logs/ctest.log"

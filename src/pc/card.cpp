@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pc/cardthread.h"
 #include "pc/pc.h"
 
 namespace {
@@ -115,8 +116,9 @@ void generate_apart(Card& card, int c, size_t n, uint64_t at, bool both_channels
 }
 
 // Makes chip c's samples up to `upto`, each write acting at its sample, into
-// the frames' channel(s) when there are frames.
-void catch_up_chip(Card& card, int c, uint64_t upto, bool both_channels) {
+// the frames' channel(s) when there are frames, or into `to` (a sample each)
+// when it is given.
+void catch_up_chip(Card& card, int c, uint64_t upto, bool both_channels, int16_t* to = nullptr) {
   CardChip& line = card.line[c];
   for (;;) {
     while (line.queue_count && line.queue[line.queue_head].sample <= line.made) {
@@ -134,7 +136,10 @@ void catch_up_chip(Card& card, int c, uint64_t upto, bool both_channels) {
       opl2_generate(card.chip[c], mono, n);
     else
       generate_apart(card, c, n, line.made, both_channels);
-    if (card.out) {
+    if (to) {
+      std::memcpy(to, mono, n * sizeof *to);
+      to += n;
+    } else if (card.out) {
       int16_t* frames = card.out + 2 * (line.made - card.out_start);
       for (size_t i = 0; i < n; i++) {
         frames[2 * i + c] = mono[i];
@@ -143,6 +148,22 @@ void catch_up_chip(Card& card, int c, uint64_t upto, bool both_channels) {
     }
     line.made += n;
   }
+}
+
+// Below this many samples the second thread costs more than it saves.
+constexpr uint64_t CARD_THREAD_LEAST = 64;
+
+// Both chips at once: the right one on the card's thread, into samples of
+// its own, which go into the frames once both are made (the two writing
+// the same frames side by side would fight over their cache lines).
+void catch_up_both(Card& card, uint64_t upto) {
+  const uint64_t from = card.line[1].made;
+  card_thread_begin(*card.thread, upto);
+  catch_up_chip(card, 0, upto, false);
+  const int16_t* right = card_thread_end(*card.thread);
+  if (!card.out) return;
+  int16_t* frames = card.out + 2 * (from - card.out_start);
+  for (uint64_t i = 0; i < upto - from; i++) frames[2 * i + 1] = right[i];
 }
 
 }  // namespace
@@ -184,6 +205,7 @@ void card_install(Pc& pc, CardKind kind) {
   card.out = nullptr;
   card.out_start = pc.sample;
   card.voices = nullptr;
+  card.thread = nullptr;
   card.silent_voices = 0;
   card_voices(card, card.chips == 2);
   if (card.chips == 1) {
@@ -203,11 +225,15 @@ void card_catch_up(Pc& pc, uint64_t upto) {
                 size_t(upto - card.made) * CARD_VOICE_VALUES * sizeof(int16_t));
   if (card.chips == 0) {
     if (card.out) std::memset(card.out + 2 * (card.made - card.out_start), 0, size_t(upto - card.made) * 4);
+  } else if (card.thread && card.chips == 2 && !card.voices && upto - card.made >= CARD_THREAD_LEAST) {
+    catch_up_both(card, upto);
   } else {
     for (int c = 0; c < card.chips; c++) catch_up_chip(card, c, upto, card.chips == 1);
   }
   card.made = upto;
 }
+
+void card_chip_catch_up(Card& card, int c, uint64_t upto, int16_t* mono) { catch_up_chip(card, c, upto, false, mono); }
 
 void card_voices(Card& card, bool split) {
   for (int c = 0; c < 2; c++)

@@ -20,6 +20,9 @@
 // (card_silence) and give each voice's part of the frames apart
 // (pc_clock_voices). A voice left out is still made: only the mix goes
 // without it, so nothing the chips were told is lost.
+//
+// The two chips of a two-chip card can be made on two threads, when the
+// one who runs the clock asks for it (pc/cardthread.h).
 #pragma once
 
 #include <cstddef>
@@ -50,6 +53,8 @@ struct CardChip {
   size_t queue_count;
 };
 
+struct CardThread;
+
 struct Card {
   CardKind kind;
   uint16_t base;   // 0x220 or 0x240 for the two-chip cards
@@ -74,6 +79,8 @@ struct Card {
   // a frame (voice v's left and right at 2v, 2v + 1), beside out; or null.
   int16_t* voices;
   int16_t parts[2][9][CARD_CHUNK];
+
+  CardThread* thread;  // makes the right chip's samples beside the caller, when set
 };
 
 struct Pc;
@@ -87,6 +94,10 @@ void card_install(Pc& pc, CardKind kind);
 
 // Makes the card's samples up to machine sample `upto`.
 void card_catch_up(Pc& pc, uint64_t upto);
+// Makes chip c's samples up to `upto`, each write acting at its sample,
+// into mono (a sample each from where the chip stands); for the card's
+// thread. The frames' voices are not wanted meanwhile.
+void card_chip_catch_up(Card& card, int c, uint64_t upto, int16_t* mono);
 
 // How the voices sit on the chips, as the program that plays writes them:
 // with `split`, even voices on the left chip and odd ones on the right (a

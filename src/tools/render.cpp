@@ -14,6 +14,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "pc/cardthread.h"
 #include "pc/safefile.h"
 
 namespace {
@@ -235,6 +236,8 @@ long long render(Pc& pc, const Playing& p, const std::string& path, int rate,
   if (!open(r->mix, path, r->format, rate, why)) return -1;
   pc_cpu_take(pc);
   r->silent = pc.card.silent_voices;
+  // A two-chip card makes its right chip on a second core meanwhile.
+  card_thread_start(pc.card);
   pc_cpu_give(pc);
 
   uint64_t end = 0;
@@ -260,6 +263,7 @@ long long render(Pc& pc, const Playing& p, const std::string& path, int rate,
       sink(r.get(), frames.data(), n);
   }
   pc_cpu_take(pc);
+  card_thread_stop(pc.card);
   p.stop(p.data);
   pc_cpu_give(pc);
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "pc/cardthread.h"
 #include "pc/pc.h"
 
 namespace {
@@ -118,6 +120,56 @@ TEST(Card, CsmKeysOnWithNoAccessAfterTheStart) {
   for (size_t i = 0; i < kFrames; i++) left[i] = frames[2 * i];
   EXPECT_EQ(left, want);
   EXPECT_GT(*std::max_element(left.begin(), left.end()), 1000) << "the overflows keyed the notes on";
+}
+
+// With the right chip made on the card's own thread, the frames are the
+// same to the sample: through writes to either chip and to both, calls of
+// every length, voices left out of the mix, and calls that want the voices
+// apart (made on one thread).
+TEST(CardThread, SameFramesAsOneThread) {
+  Bus alone(CARD_SBPRO, 0x220), paired(CARD_SBPRO, 0x220);
+  card_thread_start(paired.pc->card);
+  std::mt19937 rng(17);
+  auto pick = [&](unsigned n) { return unsigned(rng() % n); };
+  static const uint16_t kPorts[] = {0x220, 0x222, 0x228, 0x388};
+  static const size_t kCalls[] = {1, 5, 63, 64, 65, 300, 853, 1024, 4000};
+  std::vector<int16_t> frames[2], voices(CARD_VOICE_VALUES * 4000);
+  for (int step = 0; step < 400; step++) {
+    const uint16_t port = kPorts[pick(4)];
+    unsigned reg = 0, val = pick(256);
+    switch (pick(6)) {
+      case 0: reg = 0x20 + pick(0x16); break;
+      case 1: reg = 0x40 + pick(0x16); val &= 0x3F; break;
+      case 2: reg = 0x60 + pick(0x16); break;
+      case 3: reg = 0xA0 + pick(9); break;
+      case 4: reg = 0xB0 + pick(9); val |= 0x20 * pick(2); break;
+      default: reg = pick(2) ? 0xC0 + pick(9) : 0xE0 + pick(0x16); break;
+    }
+    const size_t n = kCalls[pick(std::size(kCalls))];
+    const unsigned what = pick(20);
+    const uint32_t silent = pick(2) ? 0x2A5 : 0;
+    for (Bus* b : {&alone, &paired}) {
+      b->port = port;
+      b->write(uint8_t(reg), uint8_t(val));
+      if (what == 0) card_silence(b->pc->card, silent);
+      std::vector<int16_t>& out = frames[b == &paired];
+      out.resize(out.size() + 2 * n);
+      int16_t* at = out.data() + out.size() - 2 * n;
+      if (what == 1)
+        pc_clock_voices(*b->pc, n, at, voices.data());
+      else
+        pc_clock(*b->pc, n, at);
+    }
+  }
+  card_thread_stop(paired.pc->card);
+  EXPECT_EQ(paired.pc->card.thread, nullptr);
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  EXPECT_TRUE(frames[0] == frames[1]);
+  int loudest[2] = {};
+  for (size_t i = 0; i < frames[0].size(); i++)
+    loudest[i & 1] = std::max(loudest[i & 1], std::abs(int(frames[0][i])));
+  EXPECT_GT(loudest[0], 1000);
+  EXPECT_GT(loudest[1], 1000);
 }
 
 }  // namespace
