@@ -42,7 +42,7 @@ struct Span {
 
 // Per-sample values of the global generators over one block.
 struct Globals : Span {
-  uint8_t eg[kBlock];      // envelope timer state (eg_state_index)
+  uint8_t eg[kBlock + 1];  // envelope timer state (eg_state_index); one spare
   uint8_t vib[kBlock];     // vibrato position
   uint8_t trem[kBlock];    // tremolo attenuation
   uint8_t noise[kBlock];   // bit 0: hi-hat noise bit, bit 1: snare noise bit (rhythm mode)
@@ -63,7 +63,6 @@ void run_globals(Opl2& c, const Tables& t, Globals& g, size_t n, bool noise) {
   const uint32_t lfo = c.lfo_timer;
   g.n = n;
   g.vib_split = n;
-  std::memset(g.slow_at, 0, sizeof g.slow_at);
   std::memset(g.vib_count, 0, sizeof g.vib_count);
 
   // Tremolo and vibrato hold between the samples that step them: those
@@ -105,29 +104,46 @@ void run_globals(Opl2& c, const Tables& t, Globals& g, size_t n, bool noise) {
   c.lfo_timer = lfo + static_cast<uint32_t>(n);
 
   // The envelope timer counts on odd samples; an even sample sees what the
-  // odd one before it left.
-  uint64_t eg_timer = c.eg_timer;
-  unsigned odd = c.eg_odd, add = c.eg_add, lo = c.eg_timer_lo;
-  auto odd_sample = [&](size_t i) {
-    g.eg[i] = static_cast<uint8_t>(eg_state_index(1, static_cast<int>(add), static_cast<int>(lo)));
-    if (add >= 2) g.slow_at[add][i >> 6] |= uint64_t{1} << (i & 63);
-    add = eg_add_of(eg_timer);
-    lo = eg_timer & 3;
-    eg_timer = (eg_timer + 1) & 0xFFFFFFFFFull;
-  };
-  size_t i = 0;
-  if (!odd && n) g.eg[i++] = static_cast<uint8_t>(eg_state_index(0, static_cast<int>(add), static_cast<int>(lo)));
-  // From here in pairs: an odd sample, then the even one after it.
-  for (; i + 2 <= n; i += 2) {
-    odd_sample(i);
-    g.eg[i + 1] = static_cast<uint8_t>(eg_state_index(0, static_cast<int>(add), static_cast<int>(lo)));
+  // odd one before it left. From the first odd sample on the block is made
+  // of pairs, an odd sample and the even one after it, the k-th counting
+  // timer value T + k: their states come from a table by T + k mod 64 but
+  // for the first odd sample (the state carried in) and the timer values
+  // that are multiples of 64.
+  const uint64_t timer = c.eg_timer;
+  const unsigned carried = static_cast<unsigned>(eg_state_index(0, c.eg_add, c.eg_timer_lo));
+  const size_t first = c.eg_odd ? 0 : 1;  // the first odd sample
+  const size_t pairs = n > first ? (n - first + 1) / 2 : 0;
+  if (first && n) g.eg[0] = static_cast<uint8_t>(carried);
+  if (pairs) {
+    // (the odd last pair writes the spare entry)
+    std::memcpy(g.eg + first, t.eg_pairs + 2 * (timer & 63), 2 * pairs);
+    g.eg[first] = static_cast<uint8_t>(eg_state_index(1, 0, 0) + carried);
+    const size_t k = (64 - (timer & 63)) & 63;
+    if (k < pairs) {
+      const unsigned at64 = static_cast<unsigned>(eg_state_index(0, eg_add_of((timer + k) & 0xFFFFFFFFFull), 0));
+      g.eg[first + 2 * k + 1] = static_cast<uint8_t>(at64);
+      if (k + 1 < pairs) g.eg[first + 2 * k + 2] = static_cast<uint8_t>(eg_state_index(1, 0, 0) + at64);
+    }
   }
-  if (i < n) odd_sample(i++);
-  odd ^= static_cast<unsigned>(n & 1);
-  c.eg_timer = eg_timer;
-  c.eg_odd = static_cast<uint8_t>(odd);
-  c.eg_add = static_cast<uint8_t>(add);
-  c.eg_timer_lo = static_cast<uint8_t>(lo);
+  // Where a slow rate steps: the odd samples that see a value of eg_add of
+  // 2 to 13, left there by a timer value with a - 1 trailing zeros (every
+  // 2^a-th from the first), or by the state carried in.
+  for (unsigned a = 2; a < 14; a++) {
+    uint64_t bits[kBlock / 64] = {};
+    const uint64_t period = uint64_t{1} << a;
+    auto mark = [&](size_t pair) { bits[(first + 2 * pair) >> 6] |= uint64_t{1} << ((first + 2 * pair) & 63); };
+    if (pairs && c.eg_add == a) mark(0);
+    // Pair k sees the value timer + k - 1 left.
+    for (uint64_t k = 1 + ((period / 2 - timer) & (period - 1)); k < pairs; k += period) mark(static_cast<size_t>(k));
+    std::memcpy(g.slow_at[a], bits, sizeof bits);
+  }
+  if (pairs) {
+    const uint64_t last = (timer + pairs - 1) & 0xFFFFFFFFFull;
+    c.eg_add = eg_add_of(last);
+    c.eg_timer_lo = static_cast<uint8_t>(last & 3);
+    c.eg_timer = (last + 1) & 0xFFFFFFFFFull;
+  }
+  c.eg_odd ^= static_cast<uint8_t>(n & 1);
 
   // The noise register steps once per operator slot, 36 a sample; the
   // hi-hat and snare (slots 13, 16) see its low bit after 13 and 16.

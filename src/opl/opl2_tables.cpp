@@ -73,6 +73,11 @@ Tables make_tables() {
           t.eg_shift[code][e] = shift;
           t.eg_inc[code][e] = static_cast<uint8_t>(shift ? 1u << (shift - 1) : 0);
         }
+  for (int x = 0; x < 128; x++) {
+    auto even = [](int v) { return (v & 63) ? eg_state_index(0, eg_add_of(uint64_t(v)), v & 3) : 0; };
+    t.eg_pairs[2 * x] = static_cast<uint8_t>(eg_state_index(1, 0, 0) + even(x + 63));
+    t.eg_pairs[2 * x + 1] = static_cast<uint8_t>(even(x));
+  }
   for (int j = 0; j < 23; j++) {
     uint32_t nz = 1u << j;
     for (int step = 0; step < 36; step++) nz = (nz >> 1) | ((((nz >> 14) ^ nz) & 1) << 22);

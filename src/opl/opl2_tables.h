@@ -38,6 +38,11 @@ struct Tables {
   // the decay/release increment it gives (1 << (shift - 1), or 0).
   uint8_t eg_shift[RATE_CODES][EG_STATES];
   uint8_t eg_inc[RATE_CODES][EG_STATES];
+  // The envelope timer states of an odd sample and the even one after it,
+  // by the timer value x the odd one counts (x mod 64, twice over): the odd
+  // one sees what x - 1 left, the even one what x leaves. At x mod 64 = 0
+  // the timer's higher bits decide, so those entries are left to the caller.
+  uint8_t eg_pairs[2 * 128];
   // The noise register after 36 * 2^k steps, as a GF(2) matrix: column j
   // is where state bit j goes.
   uint32_t noise_jump[48][23];
