@@ -91,8 +91,8 @@ int main() {
   std::vector<uint32_t> pixels(size_t(SCOPE_PANEL_W) * SCOPE_PANEL_H);
   const size_t per = size_t(PC_SAMPLE_RATE / 60);
   const size_t count = kept.size() / CARD_VOICE_VALUES / per;
-  std::vector<double> take, look;
-  double shown = 0;
+  std::vector<double> take, look, draw;
+  double shown = 0, sent = 0;
   for (int run = 0; run < 5; run++) {
     auto ring = std::make_unique<ScopeRing>();
     ring->written = 0;
@@ -102,27 +102,36 @@ int main() {
     view->silent = 0;
     *was = *view;
     was->voices = -1;
-    double taking = 0, looking = 0;
-    size_t changed = 0;
+    double taking = 0, looking = 0, drawing = 0;
+    size_t changed = 0, pixels_sent = 0;
     for (size_t f = 0; f < count; f++) {
       auto a = Clock::now();
       scope_take(ring.get(), kept.data() + f * per * CARD_VOICE_VALUES, per);
       auto b = Clock::now();
       scope_look(*ring, *view);
-      changed += scope_draw(*view, was->voices < 0 ? nullptr : was.get(), font, pixels.data()) != 0;
-      *was = *view;
       auto c = Clock::now();
+      ScopeCell drawn[CARD_VOICES];
+      int n = scope_draw(*view, was->voices < 0 ? nullptr : was.get(), font, pixels.data(), drawn);
+      *was = *view;
+      auto d = Clock::now();
+      changed += n != 0;
+      for (int i = 0; i < n; i++) pixels_sent += size_t(drawn[i].w) * size_t(drawn[i].h);
       taking += std::chrono::duration<double>(b - a).count();
       looking += std::chrono::duration<double>(c - b).count();
+      drawing += std::chrono::duration<double>(d - c).count();
     }
     take.push_back(taking / double(count));
     look.push_back(looking / double(count));
+    draw.push_back(drawing / double(count));
     shown = double(changed) / double(count);
+    sent = double(pixels_sent) / double(count);
   }
-  double t = median(take), l = median(look);
+  double t = median(take), l = median(look), d = median(draw);
   std::printf("the scope panel, a display frame: the callback's frames into the ring %.1f us, the traces looked up "
-              "and the scopes that changed drawn %.1f us; at 60 a second %.3f %% of one core\n",
-              t * 1e6, l * 1e6, (t + l) * 60 * 100);
-  std::printf("  frames in which a scope changed (the window shown again): %.0f %%\n", shown * 100);
+              "%.1f us, what changed drawn %.1f us; at 60 a second %.3f %% of one core\n",
+              t * 1e6, l * 1e6, d * 1e6, (t + l + d) * 60 * 100);
+  std::printf("  frames in which a scope changed (the window shown again): %.0f %%; pixels drawn over a frame: %.0f "
+              "of the scopes' %d\n",
+              shown * 100, sent, CARD_VOICES * SCOPE_COLUMNS * 43);
   return 0;
 }

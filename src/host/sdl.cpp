@@ -8,7 +8,7 @@
 // F11, the window's own key like Alt-Enter, shows or hides the scope panel
 // beside the page (host/sdl/scope.h); the window grows or shrinks by it, so
 // the page keeps its scale. While the panel shows, the window is drawn at
-// the display's rate.
+// the display's rate. How the pictures reach the display: host/sdl/present.h.
 //
 // VORDANE_SDL_SHOT=FILE (for tests): after every redraw the window's pixels
 // are written to FILE as a binary PPM, whole files only.
@@ -33,15 +33,13 @@
 #include "host/notice.h"
 #include "host/sdl/fit.h"
 #include "host/sdl/keys.h"
+#include "host/sdl/page.h"
 #include "host/sdl/place.h"
+#include "host/sdl/present.h"
 #include "host/sdl/scope.h"
-#include "pc/safefile.h"
 
 namespace {
 
-constexpr int SDL_CELL = 8;
-constexpr int SDL_WIDTH = PC_COLUMNS * SDL_CELL;  // 640
-constexpr int SDL_HEIGHT = PC_ROWS * SDL_CELL;    // 400
 constexpr int SDL_POLL_MS = 15;  // about 60 looks at video memory a second
 
 // After the window opens or changes size, its pictures are shown again a
@@ -72,21 +70,13 @@ void end_by_signal(int sig) {
   raise(sig);
 }
 
-// The VGA's 16 colours.
-constexpr uint32_t VGA_RGB[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 struct Sdl {
   Pc* pc;
   Font font;
   SDL_Window* window;
-  SDL_Renderer* renderer;
-  SDL_Texture* texture;
-  uint32_t pixels[SDL_HEIGHT][SDL_WIDTH];  // the page as drawn, ARGB
+  SdlPresent out;                          // how the pictures reach the display
+  PagePixels page;                         // the page as drawn
   uint8_t snap[PC_PAGE_SIZE];              // video memory as last copied
-  uint8_t shown[PC_PAGE_SIZE];             // what the pixels show
   bool full;                               // draw every cell next time
   int present;                             // show the window again this many times
   SdlPlace place;                          // full screen or not
@@ -98,7 +88,6 @@ struct Sdl {
   // The scope panel.
   Audio* audio;
   bool scopes;                             // shown
-  SDL_Texture* panel_texture;
   ScopeRing ring;                          // filled by the audio callback
   ScopeView view, drawn;                   // what the panel is to show, and shows
   uint32_t panel[SCOPE_PANEL_H][SCOPE_PANEL_W];
@@ -106,67 +95,28 @@ struct Sdl {
 };
 
 // The width of what the window shows: the page, and the panel beside it.
-int content_width(const Sdl& s) { return SDL_WIDTH + (s.scopes ? SCOPE_PANEL_W : 0); }
+int content_width(const Sdl& s) { return PAGE_W + (s.scopes ? SCOPE_PANEL_W : 0); }
 
-void draw_cell(Sdl& s, int row, int col, uint8_t ch, uint8_t attr) {
-  // Bit 7 is a bright background: nothing blinks.
-  uint32_t fg = 0xFF000000 | VGA_RGB[attr & 15], bg = 0xFF000000 | VGA_RGB[attr >> 4];
-  for (int y = 0; y < SDL_CELL; y++) {
-    uint8_t bits = s.font.glyph[ch][y];
-    uint32_t* out = &s.pixels[row * SDL_CELL + y][col * SDL_CELL];
-    for (int x = 0; x < SDL_CELL; x++) out[x] = bits & (0x80 >> x) ? fg : bg;
-  }
-}
-
-// The page in the window, with the panel beside it when it shows, scaled by
-// the largest whole factor that fits (or shrunk to fit), centred, black
-// around them.
-SDL_Rect page_rect(Sdl& s, SDL_Rect* panel) {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(s.renderer, &w, &h);
-  int all = content_width(s);
-  FitRect f = fit_rect(w, h, all, SDL_HEIGHT);
-  int page_w = int(long(f.w) * SDL_WIDTH / all);
-  *panel = SDL_Rect{f.x + page_w, f.y, f.w - page_w, f.h};
-  return SDL_Rect{f.x, f.y, page_w, f.h};
-}
-
-// The panel from the newest frames played, only its scopes that changed
-// drawn and shown again; false when nothing did (nothing plays, say).
-bool look_at_scopes(Sdl& s) {
+// The panel from the newest frames played, only what changed drawn; the
+// rectangles drawn go to `out` (room for CARD_VOICES). Returns how many:
+// none when nothing changed (nothing plays, say).
+int look_at_scopes(Sdl& s, FitRect* out) {
   scope_look(s.ring, s.view);
   bool whole = s.drawn.voices < 0;
-  uint32_t drawn = scope_draw(s.view, whole ? nullptr : &s.drawn, s.font, &s.panel[0][0]);
-  if (whole) {
-    SDL_UpdateTexture(s.panel_texture, nullptr, s.panel, SCOPE_PANEL_W * sizeof(uint32_t));
-  } else {
-    for (int voice = 0; voice < s.view.voices; voice++) {
-      if (!(drawn >> voice & 1)) continue;
-      ScopeCell c = scope_cell(s.view, voice);
-      SDL_Rect r{c.x, c.y, c.w, c.h};
-      SDL_UpdateTexture(s.panel_texture, &r, &s.panel[c.y][c.x], SCOPE_PANEL_W * sizeof(uint32_t));
-    }
-  }
+  ScopeCell drawn[CARD_VOICES];
+  int n = scope_draw(s.view, whole ? nullptr : &s.drawn, s.font, &s.panel[0][0], drawn);
   s.drawn = s.view;
-  return whole || drawn != 0;
-}
-
-// The test hook: the window's pixels as a PPM after each redraw, a safe file
-// so that a reader never sees half a picture; not flushed to the disk, as a
-// picture a redraw old is worth nothing after a power cut.
-void write_shot(Sdl& s) {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(s.renderer, &w, &h);
-  if (w <= 0 || h <= 0) return;
-  std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-  size_t head = ppm.size();
-  ppm.resize(head + size_t(w) * size_t(h) * 3);
-  if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB24, ppm.data() + head, w * 3) != 0) return;
-  safefile_put(s.shot, ppm.data(), ppm.size(), nullptr, false);
+  if (whole) {
+    out[0] = FitRect{0, 0, SCOPE_PANEL_W, SCOPE_PANEL_H};
+    return 1;
+  }
+  for (int i = 0; i < n; i++) out[i] = FitRect{drawn[i].x, drawn[i].y, drawn[i].w, drawn[i].h};
+  return n;
 }
 
 // Copies the page under the CPU lock, draws the cells that changed and
-// shows the window when anything did (or it was uncovered or resized).
+// shows them when any did (all of it when the window was uncovered or
+// resized).
 void draw_screen(Sdl& s) {
   pc_cpu_take(*s.pc);
   std::memcpy(s.snap, s.pc->video, PC_PAGE_SIZE);
@@ -176,25 +126,14 @@ void draw_screen(Sdl& s) {
   s.view.silent = card.silent_voices;
   pc_cpu_give(*s.pc);
   notice_cover(s.notice, s.snap);
-  bool changed = false;
-  for (size_t i = 0; i < PC_PAGE_SIZE; i += 2) {
-    if (!s.full && s.snap[i] == s.shown[i] && s.snap[i + 1] == s.shown[i + 1]) continue;
-    draw_cell(s, int(i / (2 * PC_COLUMNS)), int(i / 2 % PC_COLUMNS), s.snap[i], s.snap[i + 1]);
-    changed = true;
-  }
-  std::memcpy(s.shown, s.snap, PC_PAGE_SIZE);
+  FitRect page_changed[PC_ROWS], panel_changed[CARD_VOICES];
+  int pages = page_draw(s.page, s.snap, s.full, s.font, page_changed);
   s.full = false;
-  if (changed) SDL_UpdateTexture(s.texture, nullptr, s.pixels, SDL_WIDTH * sizeof(uint32_t));
-  if (s.scopes && look_at_scopes(s)) changed = true;
-  if (!changed && s.present == 0) return;
-  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(s.renderer);
-  SDL_Rect panel;
-  SDL_Rect r = page_rect(s, &panel);
-  SDL_RenderCopy(s.renderer, s.texture, nullptr, &r);
-  if (s.scopes) SDL_RenderCopy(s.renderer, s.panel_texture, nullptr, &panel);
-  if (s.shot != nullptr) write_shot(s);
-  SDL_RenderPresent(s.renderer);
+  int panels = s.scopes ? look_at_scopes(s, panel_changed) : 0;
+  if (pages == 0 && panels == 0 && s.present == 0) return;
+  PresentPicture picture{&s.page.pixels[0][0], s.scopes ? &s.panel[0][0] : nullptr, page_changed, pages,
+                         panel_changed, panels, s.present > 0};
+  present_show(s.out, picture, s.shot);
   if (s.present > 0) s.present--;
 }
 
@@ -205,7 +144,7 @@ void toggle_scopes(Sdl& s) {
   s.scopes = !s.scopes;
   s.audio->voices_on = s.scopes;
   s.drawn.voices = -1;  // draw the panel anew
-  if (!s.place.full) place_window(s.window, content_width(s), SDL_HEIGHT);
+  if (!s.place.full) place_window(s.window, content_width(s), PAGE_H);
   s.present = SDL_PRESENT_AFTER_RESIZE;
 }
 
@@ -266,37 +205,24 @@ int frame_period(SDL_Window* window) {
 }
 
 bool open_window(Sdl& s, std::string* why) {
-  s.window = SDL_CreateWindow("Vordane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SDL_WIDTH, SDL_HEIGHT,
+  s.window = SDL_CreateWindow("Vordane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PAGE_W, PAGE_H,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  // The renderer may make the window anew for its own kind of drawing: the
-  // window is placed once that is done.
-  if (s.window != nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
-  if (s.renderer != nullptr) {
-    SDL_SetWindowMinimumSize(s.window, SDL_WIDTH / 2, SDL_HEIGHT / 2);
-    place_window(s.window, SDL_WIDTH, SDL_HEIGHT);
-    SDL_StartTextInput();  // printable keys come as the text the user's layout types
-  }
-  if (s.renderer != nullptr) {
-    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SDL_WIDTH,
-                                  SDL_HEIGHT);
-    s.panel_texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        SCOPE_PANEL_W, SCOPE_PANEL_H);
-  }
-  if (s.texture == nullptr || s.panel_texture == nullptr) {
+  if (s.window == nullptr) {
     *why = std::string("vordane: the window did not open (") + SDL_GetError() + ").";
     return false;
   }
+  // A renderer may make the window anew for its own kind of drawing: the
+  // window is placed once that is done.
+  if (!present_open(s.out, s.window, why)) return false;
+  SDL_SetWindowMinimumSize(s.window, PAGE_W / 2, PAGE_H / 2);
+  place_window(s.window, PAGE_W, PAGE_H);
+  SDL_StartTextInput();  // printable keys come as the text the user's layout types
   return true;
 }
 
 void close_window(Sdl& s) {
-  if (s.panel_texture != nullptr) SDL_DestroyTexture(s.panel_texture);
-  s.panel_texture = nullptr;
-  if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
-  if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
+  present_close(s.out);
   if (s.window != nullptr) SDL_DestroyWindow(s.window);
-  s.texture = nullptr;
-  s.renderer = nullptr;
   s.window = nullptr;
 }
 

@@ -37,27 +37,57 @@ void scope_take(void* data, const int16_t* voices, size_t n) {
   r.written += n;
 }
 
+namespace {
+
+constexpr size_t NEED = SCOPE_SPAN + SCOPE_SEARCH + 1;  // samples a trace may be taken from
+constexpr size_t NEED_ROUND = (NEED + 15) / 16 * 16;   // in whole vector registers
+
+// Every sample within -128..127, the samples of one pixel around the
+// middle line: the magnitudes ORed together, over a length the compiler
+// does in vector registers.
+bool still(const int16_t* w) {
+  int16_t bits = 0;
+  for (size_t i = 0; i < NEED_ROUND; i++) bits |= int16_t(w[i] ^ (w[i] >> 15));
+  return bits < 128;
+}
+
+}  // namespace
+
 void scope_look(ScopeRing& r, ScopeView& v) {
-  constexpr size_t NEED = SCOPE_SPAN + SCOPE_SEARCH + 1;
   static_assert(NEED < SCOPE_RING);
+  static_assert(SCOPE_SHIFT == 8, "still() knows the samples of the middle pixel");
   constexpr int PER = SCOPE_SPAN / SCOPE_COLUMNS;
-  int16_t s[NEED];
-  for (int voice = 0; voice < v.voices; voice++) {
-    int side = (v.chips[voice] & 1) || !(v.chips[voice] & 2) ? 0 : 1;
-    size_t have;
-    {
-      std::lock_guard<std::mutex> g(r.lock);
-      have = size_t(std::min<uint64_t>(r.written, NEED));
-      size_t from = size_t((r.written - have) % SCOPE_RING);
+  // Rounded: an operator at rest (0 and -1) is a still line.
+  constexpr int HALF = 1 << (SCOPE_SHIFT - 1);
+  auto pixel = [](int sample) { return int8_t(std::clamp((sample + HALF) >> SCOPE_SHIFT, -SCOPE_REACH, SCOPE_REACH)); };
+  int16_t s[CARD_VOICES][NEED_ROUND];
+  size_t have;
+  {
+    std::lock_guard<std::mutex> g(r.lock);
+    have = size_t(std::min<uint64_t>(r.written, NEED));
+    size_t from = size_t((r.written - have) % SCOPE_RING);
+    size_t first = std::min(have, SCOPE_RING - from);
+    for (int voice = 0; voice < v.voices; voice++) {
+      int side = (v.chips[voice] & 1) || !(v.chips[voice] & 2) ? 0 : 1;
       const int16_t* ring = r.samples[2 * voice + side];
-      size_t first = std::min(have, SCOPE_RING - from);
-      std::memcpy(s, ring + from, first * sizeof s[0]);
-      std::memcpy(s + first, ring, (have - first) * sizeof s[0]);
+      std::memcpy(s[voice], ring + from, first * sizeof s[0][0]);
+      std::memcpy(s[voice] + first, ring, (have - first) * sizeof s[0][0]);
+      std::memset(s[voice] + have, 0, (NEED_ROUND - have) * sizeof s[0][0]);
+    }
+  }
+  for (int voice = 0; voice < v.voices; voice++) {
+    const int16_t* w = s[voice];
+    // A voice at rest (or barely sounding) is the middle line wherever its
+    // trace would start.
+    if (still(w)) {
+      std::memset(v.low[voice], 0, sizeof v.low[voice]);
+      std::memset(v.high[voice], 0, sizeof v.high[voice]);
+      continue;
     }
     // The latest rising zero crossing with a whole trace after it.
     size_t at = have > SCOPE_SPAN ? have - SCOPE_SPAN : 0;
     for (size_t p = at; p >= 1 && p + SCOPE_SPAN <= have; p--)
-      if (s[p - 1] < 0 && s[p] >= 0) {
+      if (w[p - 1] < 0 && w[p] >= 0) {
         at = p;
         break;
       }
@@ -65,16 +95,14 @@ void scope_look(ScopeRing& r, ScopeView& v) {
       int lo = 0, hi = 0;
       size_t i = at + size_t(c * PER);
       if (i + PER <= have) {
-        lo = hi = s[i];
+        lo = hi = w[i];
         for (int k = 1; k < PER; k++) {
-          lo = std::min(lo, int(s[i + size_t(k)]));
-          hi = std::max(hi, int(s[i + size_t(k)]));
+          lo = std::min(lo, int(w[i + size_t(k)]));
+          hi = std::max(hi, int(w[i + size_t(k)]));
         }
       }
-      // Rounded: an operator at rest (0 and -1) is a still line.
-      constexpr int HALF = 1 << (SCOPE_SHIFT - 1);
-      v.low[voice][c] = int8_t(std::clamp((lo + HALF) >> SCOPE_SHIFT, -SCOPE_REACH, SCOPE_REACH));
-      v.high[voice][c] = int8_t(std::clamp((hi + HALF) >> SCOPE_SHIFT, -SCOPE_REACH, SCOPE_REACH));
+      v.low[voice][c] = pixel(lo);
+      v.high[voice][c] = pixel(hi);
     }
   }
 }
@@ -85,14 +113,34 @@ void fill(uint32_t* px, int x, int y, int w, int h, uint32_t colour) {
   for (int r = y; r < y + h; r++) std::fill(px + r * SCOPE_PANEL_W + x, px + r * SCOPE_PANEL_W + x + w, colour);
 }
 
-void glyph(uint32_t* px, const Font& font, int x, int y, uint8_t ch, uint32_t colour) {
-  for (int r = 0; r < FONT_HEIGHT; r++)
-    for (int c = 0; c < 8; c++)
-      if (font.glyph[ch][r] & (0x80 >> c)) px[(y + r) * SCOPE_PANEL_W + x + c] = colour;
+// Text drawn over what is there, only inside `clip`.
+void text(uint32_t* px, const Font& font, int x, int y, const char* s, uint32_t colour, const ScopeCell& clip) {
+  int top = std::max(y, clip.y), bottom = std::min(y + FONT_HEIGHT, clip.y + clip.h);
+  for (; *s; s++, x += 8) {
+    int from = std::max(x, clip.x), to = std::min(x + 8, clip.x + clip.w);
+    for (int r = top; r < bottom; r++) {
+      uint8_t bits = font.glyph[uint8_t(*s)][r - y];
+      for (int c = from; c < to; c++)
+        if (bits & (0x80 >> (c - x))) px[r * SCOPE_PANEL_W + c] = colour;
+    }
+  }
 }
 
-void text(uint32_t* px, const Font& font, int x, int y, const char* s, uint32_t colour) {
-  for (; *s; s++, x += 8) glyph(px, font, x, y, uint8_t(*s), colour);
+// The part of a voice's scope that changed since `was`: the columns whose
+// trace moved, from the highest to the lowest line either trace reaches
+// there. Empty (w 0) when nothing did.
+ScopeCell changed_part(const ScopeView& v, const ScopeView& was, int voice, const ScopeCell& cell, int left, int per,
+                       int mid) {
+  int first = -1, last = -1, top = SCOPE_PANEL_H, bottom = -1;
+  for (int c = 0; c < SCOPE_COLUMNS; c++) {
+    if (v.low[voice][c] == was.low[voice][c] && v.high[voice][c] == was.high[voice][c]) continue;
+    if (first < 0) first = c;
+    last = c;
+    top = std::min({top, mid - v.high[voice][c], mid - was.high[voice][c]});
+    bottom = std::max({bottom, mid - v.low[voice][c], mid - was.low[voice][c]});
+  }
+  if (first < 0) return ScopeCell{cell.x, cell.y, 0, 0};
+  return ScopeCell{left + first * per, top, (last - first + 1) * per, bottom - top + 1};
 }
 
 }  // namespace
@@ -106,31 +154,34 @@ ScopeCell scope_cell(const ScopeView& v, int voice) {
                    CELL_H - 1};
 }
 
-uint32_t scope_draw(const ScopeView& v, const ScopeView* was, const Font& font, uint32_t* px) {
+int scope_draw(const ScopeView& v, const ScopeView* was, const Font& font, uint32_t* px, ScopeCell* out) {
   if (was && was->voices != v.voices) was = nullptr;
   if (!was) fill(px, 0, 0, SCOPE_PANEL_W, SCOPE_PANEL_H, BACK);
-  uint32_t drawn = 0;
+  int count = 0;
   for (int voice = 0; voice < v.voices; voice++) {
     bool silent = v.silent >> voice & 1;
-    if (was && silent == bool(was->silent >> voice & 1) &&
-        std::memcmp(v.low[voice], was->low[voice], sizeof v.low[voice]) == 0 &&
-        std::memcmp(v.high[voice], was->high[voice], sizeof v.high[voice]) == 0)
-      continue;
-    drawn |= 1u << voice;
     ScopeCell cell = scope_cell(v, voice);
-    fill(px, cell.x, cell.y, cell.w, cell.h, FACE);
     int mid = cell.y + CELL_H / 2;
-    fill(px, cell.x, mid, cell.w, 1, AXIS);
-    uint32_t colour = silent ? DIM : voice % 2 == 0 ? EVEN : ODD;
     int per = cell.w / SCOPE_COLUMNS;
     int left = cell.x + (cell.w - per * SCOPE_COLUMNS) / 2;
-    for (int c = 0; c < SCOPE_COLUMNS; c++) {
-      int top = mid - v.high[voice][c], bottom = mid - v.low[voice][c];
-      fill(px, left + c * per, top, per, bottom - top + 1, colour);
+    // Drawn anew: the whole scope when it was not there or its voice came
+    // into or out of the mix, else only the part whose trace moved.
+    ScopeCell part = cell;
+    if (was && silent == bool(was->silent >> voice & 1)) {
+      part = changed_part(v, *was, voice, cell, left, per, mid);
+      if (part.w == 0) continue;
+    }
+    fill(px, part.x, part.y, part.w, part.h, FACE);
+    if (mid >= part.y && mid < part.y + part.h) fill(px, part.x, mid, part.w, 1, AXIS);
+    uint32_t colour = silent ? DIM : voice % 2 == 0 ? EVEN : ODD;
+    for (int c = std::max(0, (part.x - left) / per); c < SCOPE_COLUMNS && left + c * per < part.x + part.w; c++) {
+      int top = std::max(mid - v.high[voice][c], part.y), bottom = std::min(mid - v.low[voice][c], part.y + part.h - 1);
+      if (top <= bottom) fill(px, left + c * per, top, per, bottom - top + 1, colour);
     }
     char number[3] = {char('0' + voice / 10), char('0' + voice % 10), 0};
-    text(px, font, cell.x + 2, cell.y + 2, number, silent ? DIM : LABEL);
-    if (silent) text(px, font, cell.x + cell.w - 2 - 4 * 8, cell.y + 2, "MUTE", LABEL);
+    text(px, font, cell.x + 2, cell.y + 2, number, silent ? DIM : LABEL, part);
+    if (silent) text(px, font, cell.x + cell.w - 2 - 4 * 8, cell.y + 2, "MUTE", LABEL, part);
+    out[count++] = part;
   }
-  return drawn;
+  return count;
 }

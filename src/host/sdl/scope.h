@@ -58,6 +58,9 @@ struct ScopeCell {
 ScopeCell scope_cell(const ScopeView& v, int voice);
 
 // The panel, SCOPE_PANEL_W x SCOPE_PANEL_H pixels, ARGB: whole, or with
-// `was` (what the pixels show) only the scopes that changed. Returns the
-// voices whose scopes were drawn (bit v), all of them when whole.
-uint32_t scope_draw(const ScopeView& v, const ScopeView* was, const Font& font, uint32_t* pixels);
+// `was` (what the pixels show) only what changed: of a scope whose voice
+// came into or out of the mix all of it, of the others the part their
+// traces moved in. The rectangles drawn over go to `out` (room for
+// CARD_VOICES), one a scope drawn; returns how many. Drawn whole, the
+// background around the scopes is drawn too, and not among them.
+int scope_draw(const ScopeView& v, const ScopeView* was, const Font& font, uint32_t* pixels, ScopeCell* out);
