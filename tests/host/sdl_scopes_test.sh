@@ -1,7 +1,8 @@
 #!/bin/sh
 # The scope panel under Xvfb: F11 puts it beside the page and takes it away
 # (the window growing and shrinking by it, the page whole), a note sounding
-# on voice 0 shows in its scope, and a muted voice's scope goes grey.
+# on voice 0 shows in its scope, and a muted voice's scope goes grey; the
+# window as the X server shows it is what the editor drew.
 # Usage: sdl_scopes_test.sh BUILD_DIR   (exit 77: no Xvfb or xdotool, skipped)
 set -eu
 
@@ -74,10 +75,30 @@ wait_size 848 400 "the panel beside the page"
 scope0="$((640 + 8 + 2)) 4 96 18"
 wait_rect $scope0 $LIGHTGREEN ! "voice 0's scope before a note"
 
+# Waits up to 10 s for the window, as the X server shows it, to be the
+# picture the editor drew last: only the parts that changed are sent to it.
+# The scopes of a held note move a little every frame, so the editor is
+# stopped while the two are compared (and looked at again if it stopped
+# between drawing and sending).
+wait_seen_as_drawn() {  # what
+  i=0
+  while :; do
+    kill -STOP "$editor"
+    sleep 0.1
+    d=$(python3 "$here/xpage.py" differ "$window" "$shot") || d="?"
+    kill -CONT "$editor"
+    [ "$d" = 0 ] && return 0
+    i=$((i + 1))
+    [ $i -lt 30 ] || fail "$1: $d pixels of the window differ from the picture drawn"
+    sleep 0.2
+  done
+}
+
 # A held note on voice 0: a note key in order mode sounds instrument 0.
 xdotool key q
 wait_rect $scope0 $LIGHTGREEN "" "voice 0's scope while its note sounds"
 cp "$work/now.ppm" "$work/playing.ppm"
+wait_seen_as_drawn "the held note's scope"
 
 # Muted: the trace goes grey.
 xdotool key alt+m
@@ -86,6 +107,7 @@ xdotool key alt+m
 
 xdotool key F11
 wait_size 640 400 "the panel gone"
+wait_seen_as_drawn "the page alone again"
 
 [ -n "${SCOPES_SHOT:-}" ] && cp "$work/playing.ppm" "$SCOPES_SHOT"
 echo "sdl scope panel under Xvfb: ok"

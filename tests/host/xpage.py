@@ -7,6 +7,11 @@
                        screen's size, found by the red status row (row 49,
                        the lowest red on the screen); "none" when unseen
   xpage.py cell R C    the colours (RRGGBB) of the pixels of that cell
+  xpage.py differ WINDOW PPM
+                       how many pixels of the window, as the X server
+                       shows it, differ from the picture PPM (the editor's
+                       own, from VORDANE_SDL_SHOT): what it drew but did not
+                       send; "size" when the two differ in size
   xpage.py panel SIZE  a dock at the bottom of the screen that keeps SIZE
                        pixels from other windows (as a desktop's panel),
                        until killed
@@ -104,6 +109,29 @@ def find_page(sw, sh, lines):
     return left, top, w, h
 
 
+def differ(window, ppm):
+    data = open(ppm, "rb").read()
+    magic, size, depth, pixels = data.split(b"\n", 3)
+    w, h = map(int, size.split())
+    d = display()
+    p = x.XGetImage(d, window, 0, 0, w, h, ALL_PLANES, ZPIXMAP)
+    if not p:
+        return "size"
+    img = XImage.from_address(p)
+    if img.bits_per_pixel != 32 or img.width != w or img.height != h:
+        return "size"
+    seen = ctypes.string_at(img.data, img.bytes_per_line * h)
+    count = 0
+    for y in range(h):
+        line = seen[y * img.bytes_per_line:y * img.bytes_per_line + w * 4]
+        rgb = bytearray(w * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+        want = pixels[y * w * 3:(y + 1) * w * 3]
+        if rgb != want:
+            count += sum(rgb[i:i + 3] != want[i:i + 3] for i in range(0, w * 3, 3))
+    return str(count)
+
+
 def page():
     sw, sh, lines = screen()
     p = find_page(sw, sh, lines)
@@ -152,6 +180,8 @@ if __name__ == "__main__":
         print(page())
     elif sys.argv[1:2] == ["cell"] and len(sys.argv) == 4:
         print(cell(int(sys.argv[2]), int(sys.argv[3])))
+    elif sys.argv[1:2] == ["differ"] and len(sys.argv) == 4:
+        print(differ(int(sys.argv[2], 0), sys.argv[3]))
     elif sys.argv[1:2] == ["panel"] and len(sys.argv) == 3:
         panel(int(sys.argv[2]))
     else:
