@@ -1,8 +1,10 @@
 #!/bin/sh
-# The scope panel's cost: CPU time of the window host playing the demo song
-# (all threads, /proc/PID/stat utime + stime, and the busiest threads apart)
-# over SECONDS seconds, with the panel hidden and shown, under Xvfb with
-# SDL's dummy audio device (which calls back at a real device's pace).
+# The scope panel's cost: CPU time of the window host (all threads,
+# /proc/PID/stat utime + stime, and the busiest threads apart) over SECONDS
+# seconds, idle, then playing the demo song with the panel hidden and
+# shown, under Xvfb with SDL's dummy audio device (which calls back at a
+# real device's pace). VORDANE_SDL_PRESENT=renderer|surface in the
+# environment takes that way of presenting the window.
 # Usage: bench/scopes_cpu.sh BUILD_DIR [SECONDS]
 set -eu
 bin=$(cd "$1" && pwd)/vordane
@@ -52,6 +54,7 @@ editor=$!
 sleep 2
 window=$(xdotool search --sync --onlyvisible --name '^Vordane$' | head -n 1)
 xdotool windowfocus --sync "$window"
+measure "idle, nothing playing"
 xdotool key F5
 sleep 1
 measure "playing, panel hidden"
