@@ -109,5 +109,10 @@ xdotool key F11
 wait_size 640 400 "the panel gone"
 wait_seen_as_drawn "the page alone again"
 
+# Ended before the display goes: a display lost under it ends the editor
+# at once, its threads left as they are.
+kill "$editor"
+wait_editor_end
+
 [ -n "${SCOPES_SHOT:-}" ] && cp "$work/playing.ppm" "$SCOPES_SHOT"
 echo "sdl scope panel under Xvfb: ok"
