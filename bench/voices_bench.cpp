@@ -102,6 +102,7 @@ int main() {
     view->silent = 0;
     *was = *view;
     was->voices = -1;
+    scope_speakers(*ring, *view);
     double taking = 0, looking = 0, drawing = 0;
     size_t changed = 0, pixels_sent = 0;
     for (size_t f = 0; f < count; f++) {

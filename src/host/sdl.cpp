@@ -142,6 +142,7 @@ void draw_screen(Sdl& s) {
 // full screen the two share the screen).
 void toggle_scopes(Sdl& s) {
   s.scopes = !s.scopes;
+  if (s.scopes) scope_speakers(s.ring, s.view);
   s.audio->voices_on = s.scopes;
   s.drawn.voices = -1;  // draw the panel anew
   if (!s.place.full) place_window(s.window, content_width(s), PAGE_H);
@@ -294,6 +295,7 @@ int sdl_run(const HostOptions& o) {
   Audio audio;
   s->audio = &audio;
   s->ring.written = 0;
+  s->ring.right = 0;
   audio.voices = scope_take;
   audio.voices_data = &s->ring;
   s->frame_ms = frame_period(s->window);

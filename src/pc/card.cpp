@@ -1,6 +1,7 @@
 // The sound cards on the port bus.
 #include "pc/card.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/cardthread.h"
@@ -96,12 +97,12 @@ void generate_apart(Card& card, int c, size_t n, uint64_t at, bool both_channels
   opl2_generate_parts(card.chip[c], parts, n);
   int16_t* mono = card.scratch[c];
   const unsigned heard = ~unsigned(card.silent[c]) & 0x1FF;
-  for (size_t i = 0; i < n; i++) {
-    int32_t sum = 0;
-    for (int k = 0; k < 9; k++)
-      if (heard >> k & 1) sum += parts[k][i];
-    mono[i] = clip(sum);
-  }
+  int32_t sum[CARD_CHUNK];
+  std::fill_n(sum, n, 0);
+  for (int k = 0; k < 9; k++)
+    if (heard >> k & 1)
+      for (size_t i = 0; i < n; i++) sum[i] += parts[k][i];
+  for (size_t i = 0; i < n; i++) mono[i] = clip(sum[i]);
   if (!card.voices) return;
   int16_t* frames = card.voices + CARD_VOICE_VALUES * (at - card.out_start);
   for (int k = 0; k < 9; k++) {

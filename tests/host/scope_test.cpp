@@ -31,6 +31,7 @@ TEST(Scope, ASteadyWaveStandsStillFromItsRisingZeroCrossing) {
     for (int i = 0; i < 18; i++) v->chips[i] = uint8_t(1u << (i & 1));
     v->chips[0] = 3;
   }
+  scope_speakers(*r, *a);
   uint64_t t = 0;
   feed(*r, t, 3000);
   scope_look(*r, *a);

@@ -28,9 +28,9 @@ void scope_take(void* data, const int16_t* voices, size_t n) {
   }
   size_t at = size_t(r.written % SCOPE_RING);
   size_t first = std::min(n, SCOPE_RING - at);
-  for (size_t k = 0; k < CARD_VOICE_VALUES; k++) {
-    int16_t* to = r.samples[k];
-    const int16_t* from = voices + k;
+  for (size_t v = 0; v < CARD_VOICES; v++) {
+    int16_t* to = r.samples[v];
+    const int16_t* from = voices + 2 * v + (r.right >> v & 1);
     for (size_t i = 0; i < first; i++) to[at + i] = from[i * CARD_VOICE_VALUES];
     for (size_t i = first; i < n; i++) to[i - first] = from[i * CARD_VOICE_VALUES];
   }
@@ -51,7 +51,20 @@ bool still(const int16_t* w) {
   return bits < 128;
 }
 
+// Each voice's own speaker: the left when it has both.
+uint32_t right_voices(const ScopeView& v) {
+  uint32_t right = 0;
+  for (int voice = 0; voice < v.voices; voice++)
+    if (!(v.chips[voice] & 1) && (v.chips[voice] & 2)) right |= 1u << voice;
+  return right;
+}
+
 }  // namespace
+
+void scope_speakers(ScopeRing& r, const ScopeView& v) {
+  std::lock_guard<std::mutex> g(r.lock);
+  r.right = right_voices(v);
+}
 
 void scope_look(ScopeRing& r, ScopeView& v) {
   static_assert(NEED < SCOPE_RING);
@@ -64,12 +77,12 @@ void scope_look(ScopeRing& r, ScopeView& v) {
   size_t have;
   {
     std::lock_guard<std::mutex> g(r.lock);
+    r.right = right_voices(v);
     have = size_t(std::min<uint64_t>(r.written, NEED));
     size_t from = size_t((r.written - have) % SCOPE_RING);
     size_t first = std::min(have, SCOPE_RING - from);
     for (int voice = 0; voice < v.voices; voice++) {
-      int side = (v.chips[voice] & 1) || !(v.chips[voice] & 2) ? 0 : 1;
-      const int16_t* ring = r.samples[2 * voice + side];
+      const int16_t* ring = r.samples[voice];
       std::memcpy(s[voice], ring + from, first * sizeof s[0][0]);
       std::memcpy(s[voice] + first, ring, (have - first) * sizeof s[0][0]);
       std::memset(s[voice] + have, 0, (NEED_ROUND - have) * sizeof s[0][0]);
@@ -171,12 +184,21 @@ int scope_draw(const ScopeView& v, const ScopeView* was, const Font& font, uint3
       part = changed_part(v, *was, voice, cell, left, per, mid);
       if (part.w == 0) continue;
     }
-    fill(px, part.x, part.y, part.w, part.h, FACE);
-    if (mid >= part.y && mid < part.y + part.h) fill(px, part.x, mid, part.w, 1, AXIS);
+    // Line by line, each pixel once: the trace's columns are a pixel or two
+    // wide, too narrow to fill one by one.
     uint32_t colour = silent ? DIM : voice % 2 == 0 ? EVEN : ODD;
-    for (int c = std::max(0, (part.x - left) / per); c < SCOPE_COLUMNS && left + c * per < part.x + part.w; c++) {
-      int top = std::max(mid - v.high[voice][c], part.y), bottom = std::min(mid - v.low[voice][c], part.y + part.h - 1);
-      if (top <= bottom) fill(px, left + c * per, top, per, bottom - top + 1, colour);
+    int top[SCOPE_PANEL_W], bottom[SCOPE_PANEL_W];  // the trace's lines in each pixel column of the part
+    for (int x = 0; x < part.w; x++) {
+      int c = part.x + x - left;
+      c = c < 0 ? -1 : c / per;
+      bool in = c >= 0 && c < SCOPE_COLUMNS;
+      top[x] = in ? mid - v.high[voice][c] : SCOPE_PANEL_H;
+      bottom[x] = in ? mid - v.low[voice][c] : -1;
+    }
+    for (int y = part.y; y < part.y + part.h; y++) {
+      uint32_t* row = px + y * SCOPE_PANEL_W + part.x;
+      const uint32_t back = y == mid ? AXIS : FACE;
+      for (int x = 0; x < part.w; x++) row[x] = top[x] <= y && y <= bottom[x] ? colour : back;
     }
     char number[3] = {char('0' + voice / 10), char('0' + voice % 10), 0};
     text(px, font, cell.x + 2, cell.y + 2, number, silent ? DIM : LABEL, part);

@@ -24,11 +24,12 @@ constexpr int SCOPE_SEARCH = 1024;    // how far back a trigger is looked for: a
 constexpr int SCOPE_SHIFT = 8;        // a sample to pixels: an operator's full swing (+-4084) is +-16
 constexpr int SCOPE_REACH = 19;       // pixels a trace reaches above and below its middle line
 
-// Each voice's speakers apart, so that a trace reads one run of samples.
+// Each voice's own speaker apart, so that a trace reads one run of samples.
 struct ScopeRing {
   std::mutex lock;
   uint64_t written;  // frames taken so far
-  int16_t samples[CARD_VOICE_VALUES][SCOPE_RING];  // voice v's left at 2v, right at 2v + 1
+  uint32_t right;    // the voices taken from the right speaker
+  int16_t samples[CARD_VOICES][SCOPE_RING];
 };
 
 // What the panel shows, worked out by scope_look.
@@ -44,6 +45,10 @@ struct ScopeView {
 
 // The audio callback's: n frames of CARD_VOICE_VALUES. `ring` is a ScopeRing.
 void scope_take(void* ring, const int16_t* voices, size_t n);
+
+// Which speaker of each voice the ring keeps from the next frames on, from
+// the voices and chips of `v` (scope_look keeps it up to date after).
+void scope_speakers(ScopeRing& r, const ScopeView& v);
 
 // The newest frames of the ring, voice by voice: each voice's own speaker
 // (the left when it has both), from its last rising zero crossing that
