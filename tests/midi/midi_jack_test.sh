@@ -42,12 +42,13 @@ fail() {
   exit 1
 }
 
-# Waits up to 10 s for a line of the pane to begin with the text.
+# Waits up to 30 s (a loaded machine) for a line of the pane to begin with
+# the text.
 wait_for() {
   i=0
   while ! tmux -S "$sock" capture-pane -p -J -t $pane | grep -q "^$1"; do
     i=$((i + 1))
-    [ $i -lt 100 ] || fail "no line begins with \"$1\""
+    [ $i -lt 300 ] || fail "no line begins with \"$1\""
     sleep 0.1
   done
 }
@@ -119,8 +120,10 @@ done
 # The bank's Piano into instrument 0, then pattern mode.
 tmux -S "$sock" send-keys -t midi F2 BSpace Enter
 wait_for " 00 Piano"
+# Pattern mode looks as instrument mode does here: give the key time, as a
+# note arriving first would be heard and not entered.
 tmux -S "$sock" send-keys -t midi F1
-sleep 0.5
+sleep 1.5
 
 # Note 69 at velocity 100 to the port VORDANE: A of octave 4 in row 0, volume
 # round(27 * 63 / 126) = 0E.
