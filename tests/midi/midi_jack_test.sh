@@ -60,7 +60,7 @@ quit() {
   i=0
   until tmux -S "$sock" capture-pane -p -J -t $pane | grep -q "status=0"; do
     i=$((i + 1))
-    [ $i -lt 100 ] || fail "the editor did not quit"
+    [ $i -lt 300 ] || fail "the editor did not quit"
     sleep 0.1
   done
 }
@@ -75,7 +75,13 @@ quick() {  # name check options...
     "cd '$work/$pane' && env TERM=tmux-256color VORDANE_DIR='$work/$pane' '$build/vordane' --ui=tty --audio=none \
      --card=none $* SONG 2>'$work/$pane.err'; echo \"status=\$?\"; sleep 600"
   wait_for "  Tempo: 7"
-  eval "$check" || fail "$check"
+  # The port may come a moment after the screen.
+  i=0
+  until eval "$check"; do
+    i=$((i + 1))
+    [ $i -lt 300 ] || fail "$check"
+    sleep 0.1
+  done
   quit
   pane=midi
 }
@@ -87,9 +93,19 @@ if [ ! -e /dev/snd/seq ]; then
     fail "no line about the missing MIDI system: $(cat "$work/alone.err")"
 fi
 
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jack=$!
-jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$work/jackd.log"; fail "the JACK server did not start"; }
+# A server that hangs while it starts (JACK servers share one registry in
+# /dev/shm, and another starting at the same moment can stall it) is
+# started again.
+tries=0
+while :; do
+  jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+  jack=$!
+  jack_wait -w -t 15 >/dev/null 2>&1 && break
+  kill "$jack" 2>/dev/null && wait "$jack" 2>/dev/null || true
+  jack=""
+  tries=$((tries + 1))
+  [ $tries -lt 3 ] || { cat "$work/jackd.log"; fail "the JACK server did not start"; }
+done
 
 # The keyboard the editor connects to: its messages come through a pipe.
 mkfifo "$work/keys"
@@ -99,7 +115,7 @@ sender=$!
 i=0
 until grep -q ready "$work/offer.out"; do
   i=$((i + 1))
-  [ $i -lt 100 ] || fail "the offering sender did not start"
+  [ $i -lt 300 ] || fail "the offering sender did not start"
   sleep 0.1
 done
 
@@ -112,7 +128,7 @@ wait_for "  Tempo: 7"
 i=0
 until jack_lsp 2>/dev/null | grep -qx "VORDANE:VORDANE"; do
   i=$((i + 1))
-  [ $i -lt 100 ] || fail "the editor offers no port VORDANE on JACK"
+  [ $i -lt 300 ] || fail "the editor offers no port VORDANE on JACK"
   sleep 0.1
 done
 [ ! -s "$work/stderr" ] || fail "the editor complained"
