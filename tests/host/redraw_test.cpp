@@ -54,7 +54,8 @@ TEST(Redraw, PageCellsThatChangedGiveTheWholePage) {
   for (int row = 20; row < 24; row++) page[size_t(row * PC_COLUMNS + 3) * 2 + 1] ^= 0x11;
   std::vector<uint32_t> before(&p->pixels[0][0], &p->pixels[0][0] + PAGE_W * PAGE_H);
   int n = page_draw(*p, page.data(), false, font, rects);
-  page_draw(*whole, page.data(), true, font, rects + n);
+  FitRect all[PC_ROWS];
+  page_draw(*whole, page.data(), true, font, all);
   EXPECT_EQ(std::memcmp(p->pixels, whole->pixels, sizeof p->pixels), 0);
   expect_changes_inside(before.data(), &p->pixels[0][0], PAGE_W, PAGE_H, rects, n);
   EXPECT_LE(n, 16);
@@ -85,7 +86,8 @@ TEST(Redraw, ScopesMovedPartsGiveTheWholePanel) {
       if (frame % 7 == 3) v->silent ^= 1u << (rng() % unsigned(voices));
       std::vector<uint32_t> before = panel;
       int n = scope_draw(*v, was.get(), font, panel.data(), rects);
-      scope_draw(*v, nullptr, font, whole.data(), rects + n);
+      ScopeCell all[CARD_VOICES];
+      scope_draw(*v, nullptr, font, whole.data(), all);
       ASSERT_EQ(panel, whole) << "frame " << frame;
       expect_changes_inside(before.data(), panel.data(), SCOPE_PANEL_W, SCOPE_PANEL_H, rects, n);
     }
