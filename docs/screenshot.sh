@@ -24,16 +24,5 @@ until [ -s "$work/shot.ppm" ]; do
 done
 sleep 1  # the whole first screen
 kill $editor
-python3 - "$work/shot.ppm" "$here/screenshot.png" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-magic, size, depth, pixels = data.split(b"\n", 3)
-w, h = map(int, size.split())
-rows = b"".join(b"\0" + pixels[y * w * 3:(y + 1) * w * 3] for y in range(h))
-def chunk(kind, body):
-    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-with open(sys.argv[2], "wb") as out:
-    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-              chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-PY
+python3 "$here/ppm2png.py" "$work/shot.ppm" "$here/screenshot.png"
 echo "wrote $here/screenshot.png"
