@@ -100,7 +100,7 @@ struct Program {
 
   // The play image in MUSB plays for n ticks with the tracer on INT 1Ch.
   void play(uint64_t n) {
-    Abmus& d = v->bmus;
+    Driver& d = v->bmus;
     pc_setvect(*pc, 0x1C, PcVector{traceint, v.get()});
     d.BMUSON = 0;
     musicat(d, v->MUSB.get());

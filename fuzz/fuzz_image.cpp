@@ -8,7 +8,7 @@
 namespace {
 
 void run(fuzz::Program& p, uint64_t ticks) {
-  Abmus& d = p.v->bmus;
+  Driver& d = p.v->bmus;
   d.BMUSON = 1;
   pc_cpu_give(*p.pc);
   pc_clock_ticks(*p.pc, ticks, nullptr, nullptr);
@@ -19,10 +19,10 @@ void run(fuzz::Program& p, uint64_t ticks) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Program p(CARD_ADLIB);
-  Abmus& d = p.v->bmus;
+  Driver& d = p.v->bmus;
   std::string path = fuzz::scratch() + "/IMAGE.BIN";
   fuzz::put_file(path, data, size);
-  if (music(d, path.c_str()) == ABMUS_PLAYING) {
+  if (music(d, path.c_str()) == DRIVER_PLAYING) {
     run(p, 3);
     setorder(d, size > 4 ? data[4] : 1);
     run(p, 2);
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<uint8_t[]> image(new uint8_t[65536]);
   std::memset(image.get(), 0xFF, 65536);
   std::memcpy(image.get(), data, std::min<size_t>(size, 65536));
-  if (musicat(d, image.get()) == ABMUS_PLAYING) run(p, 2);
+  if (musicat(d, image.get()) == DRIVER_PLAYING) run(p, 2);
   stopmusic(d);
   return 0;
 }

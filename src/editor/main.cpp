@@ -45,7 +45,7 @@ void allocbuffers(Vordane& v) {
 std::unique_ptr<Vordane> newprogram(Pc& pc) {
   auto v = std::make_unique<Vordane>();
   v->pc = &pc;
-  abmus_init(v->bmus, pc);
+  driver_init(v->bmus, pc);
   v->ALP = 1;
   allocbuffers(*v);
   clearins(*v);
@@ -65,7 +65,7 @@ int vordane_main(Pc& pc, int argc, char** argv) {
   auto owner = std::make_unique<Vordane>();
   Vordane& v = *owner;
   v.pc = &pc;
-  abmus_init(v.bmus, pc);
+  driver_init(v.bmus, pc);
   v.ALP = 1;
   v.ACP = 0;
   try {

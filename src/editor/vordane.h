@@ -4,17 +4,17 @@
 
 #include <memory>
 
-#include "abmus/abmus.h"
-#include "amisc/amisc.h"
+#include "driver/driver.h"
+#include "screen/screen.h"
 #include "editor/editor.h"
 #include "editor/keep.h"
 #include "pc/pc.h"
 #include "song/song.h"
 
 // One instance per running program; tests build fresh ones.
-struct Vordane : Song, Editor, Amisc, Keep {
+struct Vordane : Song, Editor, Screen, Keep {
   Pc* pc;
-  Abmus bmus;
+  Driver bmus;
 };
 
 // Allocates the three large buffers of start-up: the pattern store, the

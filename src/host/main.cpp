@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "amisc/amisc.h"
+#include "screen/screen.h"
 #include "host/firststart.h"
 #include "host/host.h"
 #include "pc/userdirs.h"

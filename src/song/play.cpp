@@ -73,7 +73,7 @@ void playorder(Vordane& v) {
 }
 
 void playsong(Vordane& v, uint8_t start) {
-  Abmus& d = v.bmus;
+  Driver& d = v.bmus;
   pc_setvect(*v.pc, 0x1C, PcVector{traceint, &v});
   d.BMUSON = 0;
   musicat(d, v.MUSB.get());

@@ -35,7 +35,7 @@ void loopdone(Track& t) {
 // A reading took place at this tick: the row that follows the read position
 // it started at.
 void reading(Track& t) {
-  Abmus& d = *t.d;
+  Driver& d = *t.d;
   uint8_t first = d.IMAGE[t.LASTPOS];
   if (t.TICKS == 1 || first == 0xFB || first == 0xFC)
     t.ROW = 0;
@@ -64,7 +64,7 @@ void reading(Track& t) {
 
 }  // namespace
 
-void track_start(Track& t, Abmus& d, int loops, int fade) {
+void track_start(Track& t, Driver& d, int loops, int fade) {
   t.d = &d;
   t.LOOPS = uint8_t(loops);
   t.FADE = fade;
@@ -83,7 +83,7 @@ void track_start(Track& t, Abmus& d, int loops, int fade) {
 
 void track_tick(void* data) {
   Track& t = *static_cast<Track*>(data);
-  Abmus& d = *t.d;
+  Driver& d = *t.d;
   if (t.ENDED) return;
   t.TICKS++;
   // A row wait that ran out at this tick means the driver read its events.
@@ -101,7 +101,7 @@ void track_tick(void* data) {
 }
 
 uint8_t track_pattern(const Track& t) {
-  const Abmus& d = *t.d;
+  const Driver& d = *t.d;
   if (!d.IMAGE) return 0;
   return d.IMAGE[uint16_t(d.ORDTAB + d.ORDIDX)];
 }
@@ -117,7 +117,7 @@ bool track_ended(void* data) { return static_cast<Track*>(data)->ENDED; }
 uint64_t track_endsample(void* data) { return static_cast<Track*>(data)->ENDSAMPLE; }
 
 void track_stop(void* data) {
-  Abmus& d = *static_cast<Track*>(data)->d;
+  Driver& d = *static_cast<Track*>(data)->d;
   stopmusic(d);
   uninstall_bmus(d);
 }

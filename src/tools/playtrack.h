@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "abmus/abmus.h"
+#include "driver/driver.h"
 #include "tools/playing.h"
 
 // A loop that has not come back after this many ticks (over an hour; the
@@ -28,7 +28,7 @@ struct TrackRead {
 };
 
 struct Track {
-  Abmus* d;
+  Driver* d;
   uint8_t LOOPS;   // loops to play
   int FADE;        // fade speed at the end of the last loop; -1: none
 
@@ -50,7 +50,7 @@ struct Track {
 };
 
 // Hooks the track onto INT 1Ch of the driver's PC, for a song just started.
-void track_start(Track& t, Abmus& d, int loops, int fade);
+void track_start(Track& t, Driver& d, int loops, int fade);
 void track_tick(void* data);  // the INT 1Ch handler; data is the Track
 // The pattern number of the order entry the driver is at.
 uint8_t track_pattern(const Track& t);

@@ -91,15 +91,15 @@ bool startfile(Vordane& v, const std::string& path, std::string* why) {
   install_bmus(v.bmus, 2);
   int r = kind == FILE_SONG ? musicat(v.bmus, v.MUSB.get()) : music(v.bmus, path.c_str());
   switch (r) {
-    case ABMUS_PLAYING:
+    case DRIVER_PLAYING:
       return true;
-    case ABMUS_NOCARD:
+    case DRIVER_NOCARD:
       *why = "no sound card answers: nothing plays";
       return false;
-    case ABMUS_NOFILE:
+    case DRIVER_NOFILE:
       *why = "cannot be read whole";
       return false;
-    case ABMUS_NOMEMORY:
+    case DRIVER_NOMEMORY:
       *why = "not enough memory";
       return false;
     default:

@@ -240,7 +240,7 @@ std::string position(const Source& s, const Options& o) {
     return text;
   }
   const Track& t = s.t;
-  const Abmus& d = *t.d;
+  const Driver& d = *t.d;
   unsigned loop = t.DONE < t.LOOPS ? t.DONE + 1u : t.LOOPS;
   std::snprintf(text, sizeof text, "\r  order %02X/%02X  pattern %02X  row %02X  %s  loop %u/%d%s   ", d.ORDIDX,
                 d.ORDLEN, track_pattern(t), t.ROW, clock(seconds(t.TICKS)).c_str(), loop, o.loops,

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../amisc/fixture.h"
+#include "../screen/fixture.h"
 #include "editor/modes.h"
 
 namespace {
@@ -21,9 +21,9 @@ std::string iname(int i) {
   return text;
 }
 
-struct Instruments : Screen {
+struct Instruments : Views {
   void SetUp() override {
-    Screen::SetUp();
+    Views::SetUp();
     v = newprogram(*pc);
     pc_cpu_take(*pc);
     setupscreen(*v);

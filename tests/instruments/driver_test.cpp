@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "../abmus/rig.h"
+#include "../driver/rig.h"
 #include "fixtures.h"
 #include "formats/instrument.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "abmus/abmus.h"
+#include "driver/driver.h"
 #include "tools/busdecode.h"
 #include "tools/logplay.h"
 
@@ -61,8 +61,8 @@ TEST(LogPlay, AProgramsOwnLogPlaysBackSampleForSample) {
     SCOPED_TRACE(card_name(card));
     std::vector<PcBusRecord> record;
     auto pc = machine(card, &record);
-    Abmus d;
-    abmus_init(d, *pc);
+    Driver d;
+    driver_init(d, *pc);
     install_bmus(d, 2);
     std::vector<int16_t> want;
     auto keep = [](void* data, const int16_t* f, size_t n) {

@@ -69,11 +69,11 @@ void longrun(CardKind card, const char* cardname, long minutes) {
   v.PAT = 0;
   v.ORD = 0;
   compilesong(v);
-  Abmus& d = v.bmus;
+  Driver& d = v.bmus;
   Watch w{&v, p.pc.get(), 0, 0, 0, 0, 0};
   d.BMUSON = 0;
   int started = musicat(d, v.MUSB.get());
-  EXPECT_EQ(started, card == CARD_NONE ? ABMUS_NOCARD : ABMUS_PLAYING);
+  EXPECT_EQ(started, card == CARD_NONE ? DRIVER_NOCARD : DRIVER_PLAYING);
   d.ALLOWI = 1;
   d.BMUSON = 1;
   pc_cpu_give(*p.pc);

@@ -17,7 +17,7 @@ void loudest(void* data, const int16_t* f, size_t n) {
 
 TEST(Retrigger, ARepeatedNoteSoundsAgainAfterItsDecay) {
   Program p(CARD_SBPRO);
-  Abmus& d = p.v->bmus;
+  Driver& d = p.v->bmus;
   // Percussive: no sustain bit, so the level falls while the key is on.
   const uint8_t piano[11] = {0x00, 0x91, 0x10, 0xF0, 0x01, 0x00, 0x11, 0x00, 0xF0, 0x03, 0x00};
   set_timbre(d, 0, piano);

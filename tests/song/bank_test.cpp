@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "../amisc/fixture.h"
+#include "../screen/fixture.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ std::string rname(int i) {
   return text;
 }
 
-struct Bank : Screen {
+struct Bank : Views {
   void SetUp() override {
-    Screen::SetUp();
+    Views::SetUp();
     v = newprogram(*pc);
     pc_cpu_take(*pc);
     setupscreen(*v);

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "../amisc/fixture.h"
+#include "../screen/fixture.h"
 
 namespace {
 
@@ -55,11 +55,11 @@ Bytes emptysongfile(const Bytes& order) {
   return b;
 }
 
-struct SongFile : Screen {
+struct SongFile : Views {
   std::string dir;
 
   void SetUp() override {
-    Screen::SetUp();
+    Views::SetUp();
     char temp[] = "/tmp/vordane-songfile-XXXXXX";
     ASSERT_NE(mkdtemp(temp), nullptr);
     dir = temp;

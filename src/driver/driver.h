@@ -1,0 +1,90 @@
+// The FM driver: sound card detection and register access, the voice
+// operations, and the timer interrupt that plays a play image. Its calls are
+// this one header, so any program on the PC can use the driver as it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "pc/pc.h"
+
+struct Driver;
+typedef void (*Writer)(Driver& d, uint8_t reg, uint8_t value);
+
+struct Driver {
+  Pc* pc;
+
+  // Card and voice mode
+  uint8_t CARDTYPE;  // 0 none, 1 one chip at 0x388, 2 two chips at SBBASE
+  uint8_t VMODE;     // 0 silent, 1 one chip, 2 two chips
+  Writer EVENW;      // writer of voices 0, 2, ... 16
+  Writer ODDW;       // writer of voices 1, 3, ... 17
+  uint16_t SBBASE;
+  uint16_t SBBASE2;
+
+  // Per-voice memory
+  uint8_t CARLEV[18];
+  uint8_t MODLEV[18];
+  uint8_t ADDITIVE[18];
+
+  // Flags shared with the program
+  uint8_t BMUSON;   // 1: events are read
+  uint8_t ALLOWI;   // 1: INT 1Ch is raised at every tick
+  uint8_t COUNTER;  // tick counter
+
+  // Player state
+  uint8_t PLAYING;
+  uint16_t ROWWAIT;
+  uint8_t MTEMPO;
+  uint8_t FADING;
+  uint8_t FADECNT;
+  uint8_t FADESPD;
+  const uint8_t* IMAGE;  // the play image: 65536 bytes, offsets are 16-bit
+  uint16_t MUSPOS;
+  uint16_t PATTAB;
+  uint16_t ORDTAB;
+  uint16_t INSTAB;
+  uint16_t PATDATA;
+  uint16_t ORDIDX;
+  uint16_t ORDLEN;
+  uint8_t NI;       // instruments in the image's table (header byte 1)
+  uint8_t NP;       // pattern offsets in the image's table (header byte 3)
+  uint32_t IMGLEN;  // bytes of the image that hold data: nothing past is read
+  uint8_t OWNIMG;
+  std::unique_ptr<uint8_t[]> OWNBLOCK;  // the image music() read
+  PcVector OLD08;
+  PcVector OLD1C;
+};
+
+// The driver's state at program load, on the given PC.
+void driver_init(Driver& d, Pc& pc);
+
+// Sound card detection and register access
+int detect_scard(Driver& d);
+void init_scard(Driver& d);
+void togglescard(Driver& d);
+
+// Voice operations
+void noteon(Driver& d, int voice, int octave, int semitone);
+void set_timbre(Driver& d, int voice, const uint8_t* record);
+void set_volume(Driver& d, int voice, int level);
+
+// Timer interrupt and song player. musicat and music answer:
+constexpr int DRIVER_PLAYING = 0;
+constexpr int DRIVER_NOCARD = 1;
+constexpr int DRIVER_NOFILE = 2;  // cannot be opened, or not read whole
+constexpr int DRIVER_NOMEMORY = 3;
+constexpr int DRIVER_NOTIMAGE = 4;  // over 65535 bytes, sections past its end,
+                                   // or no entry to play (empty order list,
+                                   // first pattern outside the image)
+void install_bmus(Driver& d, int mode);
+void uninstall_bmus(Driver& d);
+int musicat(Driver& d, const uint8_t* image);  // image: 65536 bytes
+int music(Driver& d, const char* filename);
+void setorder(Driver& d, int index);
+void stopmusic(Driver& d);
+void fademus(Driver& d, int speed);
+void wait1(Driver& d);
+void wait(Driver& d, int n);
+void nullify_1c(Driver& d);

@@ -1,0 +1,75 @@
+// The pattern view: marker strip, detail column of voice CV and the 18
+// voice columns, rows 16 to 47.
+#include "screen/screen.h"
+#include "screen/cells.h"
+
+// Two characters a semitone; a note byte from a file may carry 12 to 15.
+static const char noten[33] = "C C#D D#E F F#G G#A A#B ????????";
+
+void putpat(Vordane& v) {
+  bool block = v.BLKE != 0xFF;
+  for (int t = 0; t < 32; t++) {
+    uint8_t attr = block && v.BLKB <= t && t <= v.BLKE ? 0x3E : 0x1E;
+    for (int c = 1; c <= 3; c++) putcell(v, 16 + t, c, 0x20, attr);
+  }
+
+  // A voice left out of the mix by mute or solo is drawn dark grey.
+  auto silent = [&](int voice) { return (v.SILENT >> voice & 1) != 0; };
+  const uint8_t* col = &v.pat[(v.CV % 18) * 96];
+  bool dim = silent(v.CV % 18);
+  uint8_t plain = dim ? 0x08 : 0x07, white = dim ? 0x08 : 0x0F;
+  for (int t = 0; t < 32; t++) {
+    int row = 16 + t;
+    uint8_t n = col[t * 3], i = col[t * 3 + 1], x = col[t * 3 + 2];
+    for (int c = 5; c <= 11; c++) putcell(v, row, c, 0xFA, plain);
+    if (i != 0xFF) {
+      *cell(v, row, 5) = uint8_t(hexdigits[i >> 4]);
+      *cell(v, row, 6) = uint8_t(hexdigits[i & 15]);
+    }
+    if (x != 0xFF) {
+      *cell(v, row, 7) = uint8_t(hexdigits[x >> 4]);
+      *cell(v, row, 8) = uint8_t(hexdigits[x & 15]);
+    }
+    if (n != 0xFF) {
+      int s = n & 15;
+      putcell(v, row, 9, uint8_t(noten[2 * s]), white);
+      putcell(v, row, 10, uint8_t(noten[2 * s + 1]), white);
+      putcell(v, row, 11, uint8_t(hexdigits[n >> 4]), white);
+    }
+  }
+
+  for (int voice = 0; voice < 18; voice++) {
+    uint8_t colour = silent(voice) ? 0x08 : voice % 2 == 0 ? 0x02 : 0x04;
+    int c = 13 + 3 * voice;
+    for (int t = 0; t < 32; t++) {
+      int row = 16 + t;
+      uint8_t n = v.pat[voice * 96 + t * 3];
+      if (n == 0xFF) {
+        for (int j = 0; j < 3; j++) putcell(v, row, c + j, 0xFA, colour);
+      } else {
+        int s = n & 15;
+        uint8_t bright = colour | 0x08;
+        putcell(v, row, c, uint8_t(noten[2 * s]), bright);
+        putcell(v, row, c + 1, uint8_t(noten[2 * s + 1]), bright);
+        putcell(v, row, c + 2, uint8_t('0' + ((n >> 4) & 7)), bright);
+      }
+    }
+  }
+
+  int end = 16 + (v.JUMP & 31);
+  if (v.JUMPT == 0xFF) {
+    *cell(v, end, 1) = '-';
+    *cell(v, end, 2) = 'B';
+    *cell(v, end, 3) = '-';
+  } else {
+    *cell(v, end, 1) = 'J';
+    *cell(v, end, 2) = uint8_t(hexdigits[v.JUMPT >> 4]);
+    *cell(v, end, 3) = uint8_t(hexdigits[v.JUMPT & 15]);
+  }
+}
+
+void putpatc(Vordane& v) {
+  int row = 16 + (v.TRAK & 31), cv = v.CV % 18;
+  for (int c = 5; c <= 11; c++) cell(v, row, c)[1] |= 0x10;
+  for (int c = 13 + 3 * cv; c <= 15 + 3 * cv; c++) cell(v, row, c)[1] |= 0x10;
+}
