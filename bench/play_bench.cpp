@@ -74,7 +74,7 @@ bool bench(const std::string& song, const std::string& which, const std::string&
     auto pc = std::make_unique<Pc>();
     pc_init(*pc, CARD_SBPRO, PcHost{nowait, pc.get()});
     pc_cpu_take(*pc);
-    auto v = newprogram(*pc);
+    auto v = newsongplay(*pc);
     std::string why;
     Track t{};
     bool ok = startfile(*v, song, &why);

@@ -34,7 +34,13 @@ void BM_RenderDense(benchmark::State& state) {
     auto pc = std::make_unique<Pc>();
     pc_init(*pc, CARD_SBPRO, PcHost{nowait, pc.get()});
     pc_cpu_take(*pc);
+    // Trees before the song had a library of their own play through a whole
+    // program.
+#if __has_include("driver/driver.h")
+    auto v = newsongplay(*pc);
+#else
     auto v = newprogram(*pc);
+#endif
     std::string why;
     Track t{};
     bool ok = startfile(*v, song, &why);

@@ -29,7 +29,7 @@ double clock_share(const std::string& song, bool voices, std::vector<int16_t>* k
   auto pc = std::make_unique<Pc>();
   pc_init(*pc, CARD_SBPRO, PcHost{nowait, pc.get()});
   pc_cpu_take(*pc);
-  auto v = newprogram(*pc);
+  auto v = newsongplay(*pc);
   std::string why;
   auto t = std::make_unique<Track>();
   if (!startfile(*v, song, &why)) {

@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Program p(CARD_SBPRO);
   Vordane& v = *p.v;
   fuzz::put_file(v.insf, data, size);
-  readbank(v);
+  readbank(v, *v.pc);
 
   // The browsing keys follow from the size, so the file's bytes stay the
   // bank's own.
@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const PcPowerOff&) {
     return 0;
   }
-  writebank(v);
+  writebank(v, *v.pc);
   return 0;
 }

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Program p(CARD_ADLIB);
   Vordane& v = *p.v;
   fuzz::put_file(v.musf, data, size);
-  loadfile(v);
+  loadfile(v, *v.pc);
   for (uint8_t n : {0, 1, 64, 127}) {
     v.PAT = n;
     getpattern(v);
@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     putpattern(v);
   }
   v.musf = fuzz::scratch() + "/SAVED.QRX";
-  savefile(v);
+  savesong(v);
   v.PAT = v.ord[0] & 127;
   v.ORD = 0;
-  compilesong(v);
+  compilesong(v, v.MUSB.get());
   p.play(4);
   return 0;
 }

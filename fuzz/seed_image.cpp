@@ -13,9 +13,9 @@ int main(int argc, char** argv) {
   fuzz::Program p(CARD_NONE);
   Vordane& v = *p.v;
   v.musf = argv[1];
-  loadfile(v);
+  loadfile(v, *v.pc);
   v.PAT = v.ord[0] & 127;
-  compilesong(v);
+  compilesong(v, v.MUSB.get());
   size_t n = STOREUSE;
   while (n > 0 && v.MUSB[n - 1] == 0) n--;
   fuzz::put_file(argv[2], v.MUSB.get(), n);

@@ -95,7 +95,7 @@ void loadcopy(Vordane& v) {
   clearins(v);
   clearpat(v);
   clearord(v);
-  loadfile(v);
+  loadfile(v, *v.pc);
   v.musf = song;
   putpat(v);
   putins(v);

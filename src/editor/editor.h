@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "song/song.h"
+
 struct Vordane;
 
 struct Editor {
@@ -20,6 +22,23 @@ struct Editor {
   uint8_t BLKL;        // rows in the clipboard, 0xFF = empty
   uint8_t blk[96];     // the clipboard: one voice column
   uint8_t helpscreen[8000];  // the visible page under the help page
+
+  uint16_t BFIRST, BPLACE;  // the browser: first record of the page, the cursor's place on it
+  uint8_t OLDPAT, OLDORD, OLDTRAK, TRT;  // play commands and tracer
+
+  // The pattern buffer as it was before a play whose store was refused: play
+  // gives it back afterwards instead of the stored version.
+  uint8_t KEPTPAT[PATBYTES];
+  uint8_t KEPTJUMP, KEPTJUMPT, KEPT;
+
+  uint8_t UNSAVED;  // 1 while the song differs from its file (or the empty song)
+
+  // Voices left out of the mix, not kept in the song file: the muted ones
+  // (bit v: voice v), the solo voice (0xFF: none), and what the two leave
+  // out (while a solo stands, every other voice; else the muted ones).
+  uint32_t MUTE = 0;
+  uint8_t SOLO = 0xFF;
+  uint32_t SILENT = 0;
 };
 
 // The note keyboard: index i is octave offset i / 12, semitone i % 12.
@@ -38,6 +57,34 @@ int ask(Vordane& v, const char* message);
 void clearpat(Vordane& v);
 void clearord(Vordane& v);
 void clearins(Vordane& v);
+
+// The song's store and file as the editor keeps them. keeppattern stores
+// the pattern buffer; when the full store refuses edits, row 0 says so
+// ("Pattern NN not stored"); true when the store holds the buffer.
+// savesong is F10: true when the song file was written; row 0 says what was
+// not kept.
+bool keeppattern(Vordane& v);
+bool savesong(Vordane& v);
+
+// Instrument bank browser and store
+void loadins(Vordane& v);
+void saveins(Vordane& v);
+
+// Play commands and the position tracer. compileplay shows the pattern play
+// starts with (PAT) from its first row and builds the play image in MUSB.
+void compileplay(Vordane& v);
+void playwhole(Vordane& v);
+void playpattern(Vordane& v);
+void playorder(Vordane& v);
+void playsong(Vordane& v, uint8_t start);
+void traceint(void* data);  // INT 1Ch handler; data is the Vordane
+
+// Mute and solo, in every mode and while the song plays: Alt-M (0x3200)
+// mutes or unmutes the current voice, Alt-T (0x1400) solos it, or on the
+// solo voice ends the solo. The card leaves the voices out of its mix; the
+// song and the driver's writes stay as they are. True when the key was one
+// of the two.
+bool voicekey(Vordane& v, uint16_t key);
 [[noreturn]] void leave(Vordane& v, const char* message);
 // F9: the keys of the current mode over the screen until the next key,
 // which does nothing else; then the screen as it was.

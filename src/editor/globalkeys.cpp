@@ -19,7 +19,7 @@ int notekey(uint16_t key) {
 static void quit(Vordane& v) {
   if (!ask(v, v.UNSAVED ? "  Song has unsaved changes. Quit anyway?" : "  Are you sure you want to quit?")) return;
   keepquit(v);
-  if (!writebank(v)) {
+  if (!writebank(v, *v.pc)) {
     const char* why = v.BANKBUSY ? "in use by another editor" : std::strerror(v.pc->dos_error);
     pc_dos_print(*v.pc, "\nInstrument bank not saved: " + v.insf + ": " + why);
   }
@@ -106,7 +106,7 @@ uint16_t getinput(Vordane& v) {
         if (v.ord[v.ORD] != 255) playorder(v);
         return key;
       case 0x4400:
-        if (savefile(v)) keepsaved(v);
+        if (savesong(v)) keepsaved(v);
         continue;
       case 0x3100:
         if (ask(v, "  Clear whole song?")) {
@@ -155,35 +155,23 @@ int ask(Vordane& v, const char* message) {
 }
 
 void clearpat(Vordane& v) {
-  std::memset(v.pat, 0xFF, sizeof v.pat);
+  emptypatterns(v);
   std::memset(v.blk, 0xFF, sizeof v.blk);
-  for (int i = 0; i < 128; i++) {
-    v.MUSM[3 * i] = 0xFF;
-    v.MUSM[3 * i + 1] = 0x20;
-    v.MUSM[3 * i + 2] = 0xFB;
-    v.PATOFF[i] = uint16_t(3 * i);
-  }
-  v.JUMP = 31;
-  v.JUMPT = 0xFF;
   v.BLKL = v.BLKE = v.BLKB = 0xFF;
-  v.SIZE = 1476;
-  v.TEMPO = 7;
-  v.TRAK = v.PAT = v.CV = 0;
+  v.TRAK = v.CV = 0;
   v.OCT = 4;
   putpat(v);
   putstat(v);
 }
 
 void clearord(Vordane& v) {
-  v.ORD = 0;
-  std::memset(v.ord, 0xFF, sizeof v.ord);
+  emptyorder(v);
   putord(v);
   putstat(v);
 }
 
 void clearins(Vordane& v) {
-  std::memset(v.ins, 0, sizeof v.ins);
-  std::memset(v.insn, 0x20, sizeof v.insn);
+  emptyinstruments(v);
   v.INSO = v.INSB = v.INSC = 0;
   putins(v);
 }

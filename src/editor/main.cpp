@@ -20,14 +20,14 @@ void startup(Vordane& v, int argc, char** argv) {
   setupfiles(v);
   v.insf += "VORDANE.DAT";
   lockbank(v);
-  readbank(v);
+  readbank(v, pc);
   titlefile(v, argv[1]);
   v.musf += ".QRX";
   setupscreen(v);
   clearins(v);
   clearpat(v);
   clearord(v);
-  loadfile(v);
+  loadfile(v, pc);
   putpat(v);
   putins(v);
   v.MODE = ORDERMODE;
@@ -35,12 +35,6 @@ void startup(Vordane& v, int argc, char** argv) {
 }
 
 }  // namespace
-
-void allocbuffers(Vordane& v) {
-  v.MUSM.reset(new uint8_t[65536]());
-  v.MUSB.reset(new uint8_t[65536]());
-  v.SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
-}
 
 std::unique_ptr<Vordane> newprogram(Pc& pc) {
   auto v = std::make_unique<Vordane>();

@@ -225,7 +225,7 @@ void redostep(Vordane& v) {
 }
 
 void keepbank(Vordane& v) {
-  if (writebank(v)) return;
+  if (writebank(v, *v.pc)) return;
   if (v.BANKBUSY) {
     putnotice(v, "  Bank in use by another editor: not saved");
     return;

@@ -17,10 +17,6 @@ struct Vordane : Song, Editor, Screen, Keep {
   Driver bmus;
 };
 
-// Allocates the three large buffers of start-up: the pattern store, the
-// play image and the in-memory bank.
-void allocbuffers(Vordane& v);
-
 // A program on the PC as start-up leaves it before any file is read: the
 // driver's state at load (not installed), the buffers, the empty song. The
 // tools and the tests begin from it.

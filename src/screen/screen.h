@@ -18,6 +18,7 @@ struct Screen {
   uint8_t namebuf[8]; // the name entry's buffer
   uint8_t MNOTE;      // the MIDI note getevent returned last, 0xFF after a key
   uint8_t MVEL;       // and its velocity
+  uint8_t NOTICE;     // 1 while row 0 shows a message that the next key removes
   // Called by the key read while it waits, at least once a second of
   // machine time and when the PC is asked to end: the editor keeps its work
   // safe there. None in the tools and the tests of the views.

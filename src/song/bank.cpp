@@ -1,140 +1,40 @@
-// The instrument bank in memory: the browser that takes a record into the
-// song, and the store that adds the current instrument in name order.
-//
-// A browser page holds 266 places, 7 columns of 38 filled column by column;
-// the selected record is first + k.
+// The instrument bank in memory: NOIS records of 19 bytes (an 8-character
+// name and an instrument record), in name order as the store adds them.
 #include <cstring>
 
-#include "editor/vordane.h"
+#include "song/song.h"
 
-namespace {
+uint8_t* bankrecord(Song& s, unsigned r) { return &s.SAVINS[r * BANKREC]; }
 
-constexpr uint16_t PAGE = 266, COLUMN = 38;
-
-uint8_t* record(Vordane& v, unsigned r) { return &v.SAVINS[r * BANKREC]; }
-bool exists(Vordane& v, unsigned r) { return r < v.NOIS; }
-
-// A note key, or a MIDI note, sounds record r on the current voice.
-void soundrecord(Vordane& v, unsigned r, int octave, int semitone) {
-  set_timbre(v.bmus, v.CV, record(v, r) + 8);
-  noteon(v.bmus, v.CV, octave, semitone);
-}
-
-// Del: removes the selected record, unless it is the only one; a cursor on
-// the removed last record moves back onto the one before it.
-void delins(Vordane& v, uint16_t& first, uint16_t& k) {
-  if (v.NOIS <= 1) return;
-  unsigned r = first + k;
-  acpymem(record(v, r + 1), record(v, r), uint16_t((v.NOIS - r - 1) * BANKREC));
-  v.NOIS--;
-  if (r == v.NOIS) {
-    if (k > 0)
-      k--;
-    else
-      first -= PAGE;
-  }
-  putsins(v, first);
-}
-
-}  // namespace
-
-void loadins(Vordane& v) {
-  v.ALP = 0;
-  savescreen(v);
-  // Kept with the program, where undo puts them back.
-  uint16_t &first = v.BFIRST, &k = v.BPLACE;
-  first = k = 0;
-  putsins(v, first);
-  for (;;) {
-    putsinsc(v, k);
-    uint16_t key = getinput(v);
-    int octave, semitone;
-    if (midinote(v, key, &octave, &semitone)) {
-      soundrecord(v, first + k, octave, semitone);
-      continue;
-    }
-    int i = notekey(key);
-    if (i >= 0) {
-      soundrecord(v, first + k, v.OCT + i / 12, i % 12);
-      continue;
-    }
-    switch (key) {
-      case 0x011B:  // Esc
-        v.ALP = 1;
-        restorescreen(v);
-        return;
-      case 0x1C0D:  // Enter
-      case 0x3920:  // Space
-        v.ALP = 1;
-        restorescreen(v);
-        std::memcpy(v.insn[v.INSB + v.INSO], record(v, first + k), 8);
-        std::memcpy(v.ins[v.INSB + v.INSO], record(v, first + k) + 8, 11);
-        return;
-      case 0x4800:  // Up
-        if (k > 0)
-          k--;
-        else
-          k = exists(v, first + PAGE - 1) ? PAGE - 1 : uint16_t(v.NOIS - first - 1);
-        break;
-      case 0x5000:  // Down
-        k = !exists(v, first + k + 1) || k == PAGE - 1 ? 0 : k + 1;
-        break;
-      case 0x4D00:  // Right
-      case 0x0F09:  // Tab
-        k = exists(v, first + k + COLUMN) ? k + COLUMN : k % COLUMN;
-        if (k >= PAGE) k -= PAGE;
-        break;
-      case 0x4B00:  // Left
-      case 0x0F00:  // Shift-Tab
-        if (k >= COLUMN) {
-          k -= COLUMN;
-        } else {
-          k += PAGE - COLUMN;
-          while (!exists(v, first + k)) k -= COLUMN;
-        }
-        break;
-      case 0x4900:  // PgUp
-        if (first > 0) {
-          first -= PAGE;
-          putsins(v, first);
-        }
-        break;
-      case 0x5100:  // PgDn
-        if (exists(v, first + PAGE)) {
-          first += PAGE;
-          if (!exists(v, first + k)) k = uint16_t(v.NOIS - first - 1);
-          putsins(v, first);
-        }
-        break;
-      case 0x5300:  // Del
-        delins(v, first, k);
-        break;
-    }
-  }
-}
-
-void saveins(Vordane& v) {
-  if (v.NOIS >= BANKMAX) return;
-  const uint8_t* slot = v.ins[v.INSB + v.INSO];
-  char name[9];
-  std::memcpy(name, v.insn[v.INSB + v.INSO], 8);
-  name[8] = 0;
-  unsigned i = 0;
-  for (; i < v.NOIS; i++) {
+bool bankplace(Song& s, const uint8_t* name, unsigned* at) {
+  // Names compare as strings of at most 8 characters, ending at a zero.
+  char want[9];
+  std::memcpy(want, name, 8);
+  want[8] = 0;
+  for (unsigned i = 0; i < s.NOIS; i++) {
     char other[9];
-    std::memcpy(other, record(v, i), 8);
+    std::memcpy(other, bankrecord(s, i), 8);
     other[8] = 0;
-    int order = std::strcmp(other, name);
-    if (order == 0) {
-      if (ask(v, "  Replace instrument in bank with the same name?")) std::memcpy(record(v, i) + 8, slot, 11);
-      return;
-    }
-    if (order > 0) {
-      bcpymem(record(v, i), record(v, i + 1), uint16_t((v.NOIS - i) * BANKREC));
-      break;
+    int order = std::strcmp(other, want);
+    if (order >= 0) {
+      *at = i;
+      return order == 0;
     }
   }
-  v.NOIS++;
-  std::memcpy(record(v, i), name, 8);
-  std::memcpy(record(v, i) + 8, slot, 11);
+  *at = s.NOIS;
+  return false;
+}
+
+void bankinsert(Song& s, unsigned at, const uint8_t* name, const uint8_t* record) {
+  std::memmove(bankrecord(s, at + 1), bankrecord(s, at), size_t(s.NOIS - at) * BANKREC);
+  s.NOIS++;
+  std::memcpy(bankrecord(s, at), name, 8);
+  std::memcpy(bankrecord(s, at) + 8, record, 11);
+}
+
+bool bankremove(Song& s, unsigned r) {
+  if (s.NOIS <= 1) return false;
+  std::memmove(bankrecord(s, r), bankrecord(s, r + 1), size_t(s.NOIS - r - 1) * BANKREC);
+  s.NOIS--;
+  return true;
 }

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/vordane.h"
+#include "pc/pc.h"
+#include "song/song.h"
 #include "pc/filelock.h"
 
 namespace {
@@ -15,18 +16,17 @@ namespace {
 const uint8_t defi[BANKREC] = {'P', 'i', 'a', 'n', 'o', ' ', ' ', ' ', 0x00, 0x91,
                                0x10, 0xF0, 0x01, 0x00, 0x11, 0x00, 0xF0, 0x03, 0x00};
 
-void take_default(Vordane& v) {
-  v.NOIS = 1;
-  std::memcpy(v.SAVINS.get(), defi, BANKREC);
+void take_default(Song& s) {
+  s.NOIS = 1;
+  std::memcpy(s.SAVINS.get(), defi, BANKREC);
 }
 
 // Keeps a copy of the bank file beside it before the first write of a run
 // rewrites it with fewer records than the file holds.
-void keep_backup(Vordane& v) {
-  Pc& pc = *v.pc;
-  int in = pc_dos_open(pc, v.insf.c_str());
+void keep_backup(Song& s, Pc& pc) {
+  int in = pc_dos_open(pc, s.insf.c_str());
   if (in < 0) return;
-  int out = pc_dos_create(pc, (v.insf + ".bak").c_str());
+  int out = pc_dos_create(pc, (s.insf + ".bak").c_str());
   if (out >= 0) {
     uint8_t buf[4096];
     for (long n; (n = pc_dos_read(pc, in, buf, sizeof buf)) > 0;) pc_dos_write(pc, out, buf, size_t(n));
@@ -36,11 +36,10 @@ void keep_backup(Vordane& v) {
 }
 
 // Creates a new bank file holding the default record.
-void create_bank(Vordane& v) {
-  Pc& pc = *v.pc;
-  take_default(v);
-  if (v.BANKBUSY) return;
-  int h = pc_dos_create(pc, v.insf.c_str());
+void create_bank(Song& s, Pc& pc) {
+  take_default(s);
+  if (s.BANKBUSY) return;
+  int h = pc_dos_create(pc, s.insf.c_str());
   if (h < 0) return;
   uint8_t count[2] = {1, 0};
   pc_dos_write(pc, h, count, 2);
@@ -50,16 +49,15 @@ void create_bank(Vordane& v) {
 
 }  // namespace
 
-void readbank(Vordane& v) {
-  Pc& pc = *v.pc;
-  int h = pc_dos_open(pc, v.insf.c_str());
+void readbank(Song& s, Pc& pc) {
+  int h = pc_dos_open(pc, s.insf.c_str());
   if (h < 0) {
     // Only a missing bank is made anew; one that cannot be read is left
     // alone.
     if (pc.dos_error == ENOENT)
-      create_bank(v);
+      create_bank(s, pc);
     else
-      take_default(v);
+      take_default(s);
     return;
   }
   long size = pc_dos_seek(pc, h, 0, SEEK_END);
@@ -71,43 +69,42 @@ void readbank(Vordane& v) {
   unsigned records = claimed;
   bool short_bank = claimed == 0 || claimed > unsigned(BANKMAX) || long(claimed) > whole;
   if (short_bank) records = unsigned(whole < BANKMAX ? whole : BANKMAX);
-  long read = records ? pc_dos_read(pc, h, v.SAVINS.get(), size_t(records) * BANKREC) : 0;
+  long read = records ? pc_dos_read(pc, h, s.SAVINS.get(), size_t(records) * BANKREC) : 0;
   pc_dos_close(pc, h);
   if (read < long(records) * BANKREC) {
     short_bank = true;
     records = read > 0 ? unsigned(read / BANKREC) : 0;
   }
-  v.NOIS = uint16_t(records);
-  if (records == 0) take_default(v);
-  v.BANKBAK = short_bank;
+  s.NOIS = uint16_t(records);
+  if (records == 0) take_default(s);
+  s.BANKBAK = short_bank;
 }
 
-void lockbank(Vordane& v) {
-  v.BANKLOCK = filelock_take(v.insf);
+void lockbank(Song& s) {
+  s.BANKLOCK = filelock_take(s.insf);
   // A lock file that cannot be made leaves the bank to the writes, which
   // then say why they fail.
-  v.BANKBUSY = v.BANKLOCK < 0 && errno == EWOULDBLOCK;
+  s.BANKBUSY = s.BANKLOCK < 0 && errno == EWOULDBLOCK;
 }
 
-void dropbank(Vordane& v) {
-  filelock_drop(v.insf, v.BANKLOCK);
-  v.BANKLOCK = -1;
+void dropbank(Song& s) {
+  filelock_drop(s.insf, s.BANKLOCK);
+  s.BANKLOCK = -1;
 }
 
-bool writebank(Vordane& v) {
-  Pc& pc = *v.pc;
-  if (v.BANKBUSY) {
+bool writebank(Song& s, Pc& pc) {
+  if (s.BANKBUSY) {
     pc.dos_error = EWOULDBLOCK;
     return false;
   }
-  if (v.BANKBAK) {
-    keep_backup(v);
-    v.BANKBAK = 0;
+  if (s.BANKBAK) {
+    keep_backup(s, pc);
+    s.BANKBAK = 0;
   }
-  int h = pc_dos_create(pc, v.insf.c_str());
+  int h = pc_dos_create(pc, s.insf.c_str());
   if (h < 0) return false;
-  uint8_t count[2] = {uint8_t(v.NOIS), uint8_t(v.NOIS >> 8)};
+  uint8_t count[2] = {uint8_t(s.NOIS), uint8_t(s.NOIS >> 8)};
   pc_dos_write(pc, h, count, 2);
-  pc_dos_write(pc, h, v.SAVINS.get(), size_t(v.NOIS) * BANKREC);
+  pc_dos_write(pc, h, s.SAVINS.get(), size_t(s.NOIS) * BANKREC);
   return pc_dos_close(pc, h);
 }

@@ -14,10 +14,9 @@
 // event), ignore voices above 17 and rows past 31, and never write outside
 // the pattern buffer.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include "editor/vordane.h"
+#include "song/song.h"
 
 namespace {
 
@@ -35,13 +34,13 @@ unsigned event_length(const uint8_t* store, unsigned pos, unsigned end = STOREUS
 
 }  // namespace
 
-uint16_t compilepat(Vordane& v, uint8_t* dest) {
+uint16_t compilepat(const Song& s, uint8_t* dest) {
   uint16_t out = 0;
   uint8_t count = 0;
-  int last = std::min<int>(v.JUMP, 31);
+  int last = std::min<int>(s.JUMP, 31);
   for (int r = 0; r <= last; r++) {
     for (int voice = 0; voice < 18; voice++) {
-      const uint8_t* cell = &v.pat[voice * 96 + r * 3];
+      const uint8_t* cell = &s.pat[voice * 96 + r * 3];
       uint8_t note = cell[0], instrument = cell[1], volume = cell[2];
       if (note == 0xFF && instrument == 0xFF && volume == 0xFF) continue;
       if (count != 0) {
@@ -68,11 +67,11 @@ uint16_t compilepat(Vordane& v, uint8_t* dest) {
   }
   dest[out++] = 0xFF;
   dest[out++] = count;
-  if (v.JUMPT == 0xFF) {
+  if (s.JUMPT == 0xFF) {
     dest[out++] = 0xFB;
   } else {
     dest[out++] = 0xFC;
-    dest[out++] = v.JUMPT;
+    dest[out++] = s.JUMPT;
   }
   return out;
 }
@@ -105,7 +104,7 @@ void unpackpat(const uint8_t* store, unsigned pos, uint8_t* pat, uint8_t* jump, 
   *jump = uint8_t(std::clamp<unsigned>(row, 1, 32) - 1);
 }
 
-void getpattern(Vordane& v) { unpackpat(v.MUSM.get(), v.PATOFF[v.PAT & 127], v.pat, &v.JUMP, &v.JUMPT); }
+void getpattern(Song& s) { unpackpat(s.MUSM.get(), s.PATOFF[s.PAT & 127], s.pat, &s.JUMP, &s.JUMPT); }
 
 uint16_t packedlen(const uint8_t* store, unsigned at, unsigned end) {
   end = std::min<unsigned>(end, STOREUSE);
@@ -120,7 +119,7 @@ uint16_t packedlen(const uint8_t* store, unsigned at, unsigned end) {
   return uint16_t(pos - at);
 }
 
-uint16_t lenofpat(Vordane& v, uint8_t p) { return packedlen(v.MUSM.get(), v.PATOFF[p & 127], STOREUSE); }
+uint16_t lenofpat(const Song& s, uint8_t p) { return packedlen(s.MUSM.get(), s.PATOFF[p & 127], STOREUSE); }
 
 unsigned storeend(const uint8_t* store, const uint16_t* patoff, unsigned end) {
   // Patterns that share their bytes are measured once: the offsets sorted,
@@ -151,10 +150,10 @@ bool replacepat(uint8_t* store, uint16_t* patoff, uint32_t* size, uint8_t p, con
   return true;
 }
 
-uint16_t wholepat(Vordane& v, uint8_t p, unsigned end) {
-  const uint8_t* store = v.MUSM.get();
+uint16_t wholepat(const Song& s, uint8_t p, unsigned end) {
+  const uint8_t* store = s.MUSM.get();
   end = std::min<unsigned>(end, STOREUSE);
-  unsigned start = v.PATOFF[p & 127];
+  unsigned start = s.PATOFF[p & 127];
   for (unsigned pos = start; pos < end && is_event(store[pos]);) {
     unsigned n = event_length(store, pos);
     if (n == 0 || pos + n > end) return 0;
@@ -168,59 +167,53 @@ uint16_t wholepat(Vordane& v, uint8_t p, unsigned end) {
 namespace {
 
 // The store holds the buffer as packing gives it.
-bool patstored(Vordane& v) {
+bool patstored(const Song& s) {
   uint8_t packed[MAXPACKED];
-  uint16_t n = compilepat(v, packed);
-  unsigned at = v.PATOFF[v.PAT & 127];
-  return n == lenofpat(v, v.PAT) && at + n <= STOREUSE && std::memcmp(v.MUSM.get() + at, packed, n) == 0;
+  uint16_t n = compilepat(s, packed);
+  unsigned at = s.PATOFF[s.PAT & 127];
+  return n == lenofpat(s, s.PAT) && at + n <= STOREUSE && std::memcmp(s.MUSM.get() + at, packed, n) == 0;
 }
 
 // The buffer is the stored pattern unpacked: nothing typed since, even when
 // the stored bytes came from elsewhere in a form packing would not give.
-bool patclean(Vordane& v) {
+bool patclean(const Song& s) {
   uint8_t stored[PATBYTES], jump, jumpt;
-  unpackpat(v.MUSM.get(), v.PATOFF[v.PAT & 127], stored, &jump, &jumpt);
-  return jump == v.JUMP && jumpt == v.JUMPT && std::memcmp(stored, v.pat, PATBYTES) == 0;
+  unpackpat(s.MUSM.get(), s.PATOFF[s.PAT & 127], stored, &jump, &jumpt);
+  return jump == s.JUMP && jumpt == s.JUMPT && std::memcmp(stored, s.pat, PATBYTES) == 0;
 }
 
 }  // namespace
 
-bool patedited(Vordane& v) { return !patstored(v) && !patclean(v); }
+bool patedited(const Song& s) { return !patstored(s) && !patclean(s); }
 
-bool keeppattern(Vordane& v) {
-  if (putpattern(v) || !patedited(v)) return true;
-  char text[81];
-  std::snprintf(text, sizeof text, "  Pattern %02X not stored: the pattern store is full", v.PAT & 127);
-  putnotice(v, text);
-  return false;
-}
+bool storepattern(Song& s) { return putpattern(s) || !patedited(s); }
 
-bool putpattern(Vordane& v) {
-  if (v.SIZE > SIZELIMIT) return false;
-  uint8_t* store = v.MUSM.get();
+bool putpattern(Song& s) {
+  if (s.SIZE > SIZELIMIT) return false;
+  uint8_t* store = s.MUSM.get();
   uint8_t packed[MAXPACKED];
-  uint16_t n = compilepat(v, packed);
-  unsigned at = v.PATOFF[v.PAT & 127];
+  uint16_t n = compilepat(s, packed);
+  unsigned at = s.PATOFF[s.PAT & 127];
   // A store that would push the last patterns past the end of the store is
   // refused rather than cutting them off.
-  unsigned end = v.PATOFF[127] + lenofpat(v, 127);
-  unsigned old = v.PAT == 127 ? lenofpat(v, 127) : unsigned(uint16_t(v.PATOFF[v.PAT + 1] - at));
+  unsigned end = s.PATOFF[127] + lenofpat(s, 127);
+  unsigned old = s.PAT == 127 ? lenofpat(s, 127) : unsigned(uint16_t(s.PATOFF[s.PAT + 1] - at));
   if (n > old && end + (n - old) > STOREUSE) return false;
 
-  uint8_t* scratch = v.MUSB.get();
+  uint8_t* scratch = s.MUSB.get();
   std::memcpy(scratch, store, STOREUSE);
   if (at < STOREUSE) std::memcpy(store + at, packed, std::min<unsigned>(n, STOREUSE - at));
 
   // SIZE counts the change of pattern 127 too, so it always equals 1092
   // plus the bytes of the 128 packed patterns; it may pass 0xFFFF, and
   // stays above the limit then.
-  v.SIZE = uint32_t(std::max<long>(long(v.SIZE) + n - long(old), 0));
-  if (v.PAT == 127) return true;  // no pattern follows
-  uint16_t oldnext = v.PATOFF[v.PAT + 1];
+  s.SIZE = uint32_t(std::max<long>(long(s.SIZE) + n - long(old), 0));
+  if (s.PAT == 127) return true;  // no pattern follows
+  uint16_t oldnext = s.PATOFF[s.PAT + 1];
   uint16_t delta = uint16_t(n - old);
-  for (int q = v.PAT + 1; q < 128; q++) v.PATOFF[q] = uint16_t(v.PATOFF[q] + delta);
+  for (int q = s.PAT + 1; q < 128; q++) s.PATOFF[q] = uint16_t(s.PATOFF[q] + delta);
 
-  unsigned from = oldnext, to = v.PATOFF[v.PAT + 1];
+  unsigned from = oldnext, to = s.PATOFF[s.PAT + 1];
   if (from < STOREUSE && to < STOREUSE)
     std::memmove(store + to, scratch + from, STOREUSE - std::max(from, to));
   return true;

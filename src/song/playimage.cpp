@@ -1,5 +1,5 @@
 // The play image: the self-contained block the driver plays, built in MUSB
-// before every play.
+// before every play from the song as the store holds it.
 //
 //   0      TEMPO
 //   1      64, the number of instrument records
@@ -11,36 +11,27 @@
 //   964+L  the pattern store, so that the image ends at byte 65519
 #include <cstring>
 
-#include "editor/vordane.h"
+#include "song/song.h"
 
-uint8_t orderlength(const Vordane& v) {
+uint8_t orderlength(const Song& s) {
   uint8_t L = 0;
-  while (L < 64 && v.ord[L] != 255) L++;
+  while (L < 64 && s.ord[L] != 255) L++;
   return L;
 }
 
-void compilesong(Vordane& v) {
-  v.TRAK = 0;
-  getpattern(v);
-  putins(v);
-  putpat(v);
-  putpatc(v);
-  putord(v);
-  putordc(v);
-
-  uint8_t* image = v.MUSB.get();
-  image[0] = v.TEMPO;
+void compilesong(const Song& s, uint8_t* image) {
+  image[0] = s.TEMPO;
   image[1] = 64;
-  uint8_t L = orderlength(v);
+  uint8_t L = orderlength(s);
   image[2] = L;
   image[3] = 128;
   for (int p = 0; p < 128; p++) {
-    image[4 + 2 * p] = uint8_t(v.PATOFF[p]);
-    image[5 + 2 * p] = uint8_t(v.PATOFF[p] >> 8);
+    image[4 + 2 * p] = uint8_t(s.PATOFF[p]);
+    image[5 + 2 * p] = uint8_t(s.PATOFF[p] >> 8);
   }
-  std::memcpy(image + 260, v.ord, L);
-  std::memcpy(image + 260 + L, v.ins, sizeof v.ins);
-  std::memcpy(image + 964 + L, v.MUSM.get(), STOREUSE - (964 + L));
+  std::memcpy(image + 260, s.ord, L);
+  std::memcpy(image + 260 + L, s.ins, sizeof s.ins);
+  std::memcpy(image + 964 + L, s.MUSM.get(), STOREUSE - (964 + L));
   // What lies behind the image is no part of it.
   std::memset(image + STOREUSE, 0, 65536 - STOREUSE);
 }

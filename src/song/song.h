@@ -1,6 +1,10 @@
 // The song model and the song's files: the song's globals, the packed
-// pattern store, the song file, the instrument bank, the play image and the
-// play commands.
+// pattern store, the song file, the instrument bank file and its records,
+// the play image.
+//
+// Nothing here draws or reads a key: what goes wrong comes back as a value,
+// and the editor decides what the user is told. Files are read and written
+// through the PC's DOS services.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +12,7 @@
 #include <string>
 #include <vector>
 
-struct Vordane;
+struct Pc;
 
 constexpr int PATBYTES = 18 * 96;     // the pattern buffer: 18 voices x 32 cells x 3
 constexpr uint16_t STOREUSE = 65520;  // pattern store and play image use bytes 0..65519
@@ -33,45 +37,41 @@ struct Song {
 
   std::unique_ptr<uint8_t[]> SAVINS;  // in-memory bank, BANKMAX records
   uint16_t NOIS;
-  uint16_t BFIRST, BPLACE;  // the browser: first record of the page, the cursor's place on it
   std::string insf;  // bank file path
   int BANKLOCK = -1;  // the lock on the bank, held for the whole run; -1: none
   uint8_t BANKBUSY;   // 1: another editor holds the lock; the bank is never written
   uint8_t BANKBAK;    // 1: the file is kept as VORDANE.DAT.bak before the first write
   std::string musf;  // song file path
-
-  uint8_t OLDPAT, OLDORD, OLDTRAK, TRT;  // play commands and tracer
-
-  // The pattern buffer as it was before a play whose store was refused: play
-  // gives it back afterwards instead of the stored version.
-  uint8_t KEPTPAT[PATBYTES];
-  uint8_t KEPTJUMP, KEPTJUMPT, KEPT;
-
-  uint8_t NOTICE;   // 1 while row 0 shows a message that the next key removes
-  uint8_t UNSAVED;  // 1 while the song differs from its file (or the empty song)
-
-  // Voices left out of the mix, not kept in the song file: the muted ones
-  // (bit v: voice v), the solo voice (0xFF: none), and what the two leave
-  // out (while a solo stands, every other voice; else the muted ones).
-  uint32_t MUTE = 0;
-  uint8_t SOLO = 0xFF;
-  uint32_t SILENT = 0;
 };
 
+// The three large buffers of start-up: the pattern store, the play image
+// and the in-memory bank.
+void allocbuffers(Song& s);
+// The empty song's patterns, order list and instruments.
+void emptypatterns(Song& s);
+void emptyorder(Song& s);
+void emptyinstruments(Song& s);
+// A song with its buffers, empty, and an empty bank: what the tools load
+// into.
+std::unique_ptr<Song> newsong();
+
 // Pattern store
-uint16_t compilepat(Vordane& v, uint8_t* dest);
-void getpattern(Vordane& v);
+uint16_t compilepat(const Song& s, uint8_t* dest);
+void getpattern(Song& s);
 // Returns false when the store refuses the pattern: SIZE is over its limit,
 // or the grown store would not fit in its 65520 bytes.
-bool putpattern(Vordane& v);
-uint16_t lenofpat(Vordane& v, uint8_t p);
+bool putpattern(Song& s);
+uint16_t lenofpat(const Song& s, uint8_t p);
 // The length of pattern p when its events close (an end or jump event)
 // before byte `end` of the store; 0 when they do not.
-uint16_t wholepat(Vordane& v, uint8_t p, unsigned end);
+uint16_t wholepat(const Song& s, uint8_t p, unsigned end);
 // True when the pattern buffer holds edits the store does not: neither is
 // the stored pattern what packing the buffer gives, nor is the buffer the
 // stored pattern unpacked.
-bool patedited(Vordane& v);
+bool patedited(const Song& s);
+// Stores the pattern buffer; false when the full store refused edits that
+// only the buffer holds (a refused buffer without edits loses nothing).
+bool storepattern(Song& s);
 
 // The store as bytes (the song's, or a copy of them): unpacks the pattern
 // at `pos` into a pattern buffer; the length of the pattern at `at`, its
@@ -82,47 +82,49 @@ void unpackpat(const uint8_t* store, unsigned pos, uint8_t* pat, uint8_t* jump, 
 uint16_t packedlen(const uint8_t* store, unsigned at, unsigned end);
 unsigned storeend(const uint8_t* store, const uint16_t* patoff, unsigned end);
 bool replacepat(uint8_t* store, uint16_t* patoff, uint32_t* size, uint8_t p, const uint8_t* packed, uint16_t n);
-// Stores the pattern buffer; when the full store refuses edits, row 0 says
-// so ("Pattern NN not stored"). True when the store holds the buffer.
-bool keeppattern(Vordane& v);
 
 // Instrument bank file
 // Takes the lock on the bank for the run; when another editor holds it,
 // BANKBUSY is set and the bank is never written. Given back by dropbank.
-void lockbank(Vordane& v);
-void dropbank(Vordane& v);
-void readbank(Vordane& v);
+void lockbank(Song& s);
+void dropbank(Song& s);
+void readbank(Song& s, Pc& pc);
 // Returns false (with the reason in the PC's dos_error, EWOULDBLOCK when
 // another editor holds the bank) when the bank file could not be written;
 // the old file is then as it was.
-bool writebank(Vordane& v);
+bool writebank(Song& s, Pc& pc);
+
+// The bank's records in memory, kept in name order by those who add them.
+uint8_t* bankrecord(Song& s, unsigned r);
+// Where a record named `name` (8 bytes) stands or would go in name order;
+// true when one of that name stands there.
+bool bankplace(Song& s, const uint8_t* name, unsigned* at);
+// Inserts a record at `at`, the later ones moved up; the bank must have
+// room (NOIS below BANKMAX).
+void bankinsert(Song& s, unsigned at, const uint8_t* name, const uint8_t* record);
+// Removes record r, unless it is the only one; false when it stays.
+bool bankremove(Song& s, unsigned r);
 
 // Song file
-void loadfile(Vordane& v);
-// True when the song file was written; row 0 says what was not kept.
-bool savefile(Vordane& v);
+// Reads musf into the song globals, when it opens and is a song file; then
+// unpacks the current pattern. Nothing changes otherwise.
+void loadfile(Song& s, Pc& pc);
+// What a save did. SAVE_CUT: written, but only the first 64 of the order
+// list's entries. SAVE_FAILED: not written, the reason in the PC's
+// dos_error. `stored` is false when the full store refused the pattern
+// buffer's edits, so the file holds the pattern as stored before.
+enum SaveResult : uint8_t { SAVE_DONE, SAVE_CUT, SAVE_NOORDER, SAVE_FAILED };
+struct SongSave {
+  SaveResult result;
+  bool stored;
+};
+SongSave savefile(Song& s, Pc& pc);
 // The bytes of a song file: L order entries, D bytes of pattern data.
 std::vector<uint8_t> songfilebytes(const uint8_t* insn, uint8_t tempo, const uint8_t* ord, uint8_t L,
                                    const uint16_t* patoff, const uint8_t* ins, const uint8_t* data, unsigned D);
 
-// Instrument bank browser and store
-void loadins(Vordane& v);
-void saveins(Vordane& v);
-
 // Play image
-void compilesong(Vordane& v);
-uint8_t orderlength(const Vordane& v);  // entries before the first 255, at most 64
-
-// Play commands and the position tracer
-void playwhole(Vordane& v);
-void playpattern(Vordane& v);
-void playorder(Vordane& v);
-void playsong(Vordane& v, uint8_t start);
-void traceint(void* data);  // INT 1Ch handler; data is the Vordane
-
-// Mute and solo, in every mode and while the song plays: Alt-M (0x3200)
-// mutes or unmutes the current voice, Alt-T (0x1400) solos it, or on the
-// solo voice ends the solo. The card leaves the voices out of its mix; the
-// song and the driver's writes stay as they are. True when the key was one
-// of the two.
-bool voicekey(Vordane& v, uint16_t key);
+// Builds the image of the song into `image` (65536 bytes; the song's MUSB
+// for a play): the store as it is, so the pattern buffer is stored first.
+void compilesong(const Song& s, uint8_t* image);
+uint8_t orderlength(const Song& s);  // entries before the first 255, at most 64

@@ -13,11 +13,11 @@
 // file; every other section is taken as far as the file reaches, and what
 // the views, the pattern store and the player rely on is brought in range.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "editor/vordane.h"
+#include "pc/pc.h"
+#include "song/song.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ constexpr uint8_t MAGIC[2] = {0x51, 0x52};
 constexpr int HEADER = 512 + 1 + 1 + 256;  // insn, TEMPO, L, PATOFF
 
 // The same count putpattern keeps moving: 1092 and the 128 packed patterns.
-uint32_t storesize(Vordane& v) {
+uint32_t storesize(Song& s) {
   uint32_t size = 1092;
-  for (int p = 0; p < 128; p++) size += lenofpat(v, uint8_t(p));
+  for (int p = 0; p < 128; p++) size += lenofpat(s, uint8_t(p));
   return size;
 }
 
@@ -36,53 +36,45 @@ uint32_t storesize(Vordane& v) {
 // bytes the file never had. Its whole patterns are kept, the others become
 // empty 32-row patterns, laid back to back as the store expects. `data` is
 // the number of pattern data bytes the file held.
-void keepwholepatterns(Vordane& v, unsigned data) {
+void keepwholepatterns(Song& s, unsigned data) {
   static const uint8_t EMPTY[3] = {0xFF, 0x20, 0xFB};
   uint16_t len[128];
   bool all = true;
   for (int p = 0; p < 128; p++) {
-    len[p] = wholepat(v, uint8_t(p), data);
+    len[p] = wholepat(s, uint8_t(p), data);
     all = all && len[p] != 0;
   }
   if (all) return;
-  uint8_t* scratch = v.MUSB.get();
-  std::memcpy(scratch, v.MUSM.get(), STOREUSE);
+  uint8_t* scratch = s.MUSB.get();
+  std::memcpy(scratch, s.MUSM.get(), STOREUSE);
   unsigned at = 0;
   for (int p = 0; p < 128; p++) {
     // Patterns that share their bytes in the file get a copy each; one that
     // would leave no room for the empty ones after it stays empty too.
-    const uint8_t* from = scratch + v.PATOFF[p];
+    const uint8_t* from = scratch + s.PATOFF[p];
     unsigned n = len[p];
     if (n == 0 || at + n + 3 * (127 - p) > STOREUSE) {
       from = EMPTY;
       n = 3;
     }
-    std::memcpy(v.MUSM.get() + at, from, n);
-    v.PATOFF[p] = uint16_t(at);
+    std::memcpy(s.MUSM.get() + at, from, n);
+    s.PATOFF[p] = uint16_t(at);
     at += n;
   }
 }
 
-// Row 0 tells of the failed save until the next key (getinput restores it).
-void notsaved(Vordane& v) {
-  char text[81];
-  std::snprintf(text, sizeof text, "  Song not saved: %s", std::strerror(v.pc->dos_error));
-  putnotice(v, text);
-}
-
 // Entries before the first 255, as many as the order list holds: a save
 // keeps the first 64.
-int orderentries(const Vordane& v) {
+int orderentries(const Song& s) {
   int n = 0;
-  while (n < 128 && v.ord[n] != 255) n++;
+  while (n < 128 && s.ord[n] != 255) n++;
   return n;
 }
 
 }  // namespace
 
-void loadfile(Vordane& v) {
-  Pc& pc = *v.pc;
-  int h = pc_dos_open(pc, v.musf.c_str());
+void loadfile(Song& s, Pc& pc) {
+  int h = pc_dos_open(pc, s.musf.c_str());
   if (h < 0) return;
   uint8_t magic[2] = {0, 0};
   if (pc_dos_read(pc, h, magic, 2) != 2 || std::memcmp(magic, MAGIC, 2) != 0) {
@@ -96,25 +88,25 @@ void loadfile(Vordane& v) {
     pc_dos_close(pc, h);
     return;
   }
-  std::memcpy(v.insn, head, size_t(std::min(got, 512L)));
+  std::memcpy(s.insn, head, size_t(std::min(got, 512L)));
   // Any tempo plays as that many ticks a row; 0 would be no row at all.
-  if (got > 512) v.TEMPO = head[512] == 0 ? 1 : head[512];
+  if (got > 512) s.TEMPO = head[512] == 0 ? 1 : head[512];
   // Byte by byte, little-endian: a short file may end inside an offset.
   for (long i = 0; i + 514 < got; i++) {
-    uint16_t& o = v.PATOFF[i / 2];
+    uint16_t& o = s.PATOFF[i / 2];
     o = i % 2 ? uint16_t((o & 0x00FF) | head[514 + i] << 8) : uint16_t((o & 0xFF00) | head[514 + i]);
   }
   // A file that ends early has nothing more to read: those reads get 0 bytes.
   uint8_t order[128];
   long n = std::max(pc_dos_read(pc, h, order, L), 0L);
   // Pattern numbers are 0..127, as the order editor folds them.
-  for (long i = 0; i < n; i++) v.ord[i] = order[i] == 255 ? 255 : order[i] & 0x7F;
-  pc_dos_read(pc, h, v.ins, sizeof v.ins);
-  long data = std::max(pc_dos_read(pc, h, v.MUSM.get(), STOREUSE), 0L);
+  for (long i = 0; i < n; i++) s.ord[i] = order[i] == 255 ? 255 : order[i] & 0x7F;
+  pc_dos_read(pc, h, s.ins, sizeof s.ins);
+  long data = std::max(pc_dos_read(pc, h, s.MUSM.get(), STOREUSE), 0L);
   pc_dos_close(pc, h);
-  keepwholepatterns(v, unsigned(data));
-  v.SIZE = storesize(v);
-  getpattern(v);
+  keepwholepatterns(s, unsigned(data));
+  s.SIZE = storesize(s);
+  getpattern(s);
 }
 
 std::vector<uint8_t> songfilebytes(const uint8_t* insn, uint8_t tempo, const uint8_t* ord, uint8_t L,
@@ -134,26 +126,15 @@ std::vector<uint8_t> songfilebytes(const uint8_t* insn, uint8_t tempo, const uin
   return b;
 }
 
-bool savefile(Vordane& v) {
-  Pc& pc = *v.pc;
-  uint8_t L = orderlength(v);
-  if (L == 0) {
-    putnotice(v, "  Song not saved: the order list is empty");
-    return false;
-  }
-  int h = pc_dos_create(pc, v.musf.c_str());
-  if (h < 0) {
-    notsaved(v);
-    return false;
-  }
-  bool stored = keeppattern(v);
-  unsigned D = std::min<unsigned>(v.PATOFF[127] + lenofpat(v, 127), STOREUSE);
-  std::vector<uint8_t> file = songfilebytes(&v.insn[0][0], v.TEMPO, v.ord, L, v.PATOFF, &v.ins[0][0], v.MUSM.get(), D);
+SongSave savefile(Song& s, Pc& pc) {
+  uint8_t L = orderlength(s);
+  if (L == 0) return {SAVE_NOORDER, true};
+  int h = pc_dos_create(pc, s.musf.c_str());
+  if (h < 0) return {SAVE_FAILED, true};
+  bool stored = storepattern(s);
+  unsigned D = std::min<unsigned>(s.PATOFF[127] + lenofpat(s, 127), STOREUSE);
+  std::vector<uint8_t> file = songfilebytes(&s.insn[0][0], s.TEMPO, s.ord, L, s.PATOFF, &s.ins[0][0], s.MUSM.get(), D);
   pc_dos_write(pc, h, file.data(), file.size());
-  if (!pc_dos_close(pc, h)) {
-    notsaved(v);
-    return false;
-  }
-  if (stored && orderentries(v) > 64) putnotice(v, "  Saved: only the first 64 order entries are kept");
-  return true;
+  if (!pc_dos_close(pc, h)) return {SAVE_FAILED, stored};
+  return {orderentries(s) > 64 ? SAVE_CUT : SAVE_DONE, stored};
 }

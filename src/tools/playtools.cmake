@@ -10,5 +10,5 @@ add_library(vordane_playtools STATIC
   ${CMAKE_CURRENT_LIST_DIR}/logplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logrecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logfile.cpp)
-target_link_libraries(vordane_playtools PUBLIC vordane_program vordane_formats vordane_gzip PkgConfig::PLAY_SNDFILE
+target_link_libraries(vordane_playtools PUBLIC vordane_song vordane_driver vordane_formats vordane_gzip PkgConfig::PLAY_SNDFILE
                       PkgConfig::SOXR)

@@ -55,7 +55,14 @@ bool filekind(const std::string& path, FileKind* kind, std::string* why) {
   return true;
 }
 
-bool loadsong(Vordane& v, const std::string& path, std::string* why) {
+std::unique_ptr<SongPlay> newsongplay(Pc& pc) {
+  auto p = std::make_unique<SongPlay>();
+  p->song = newsong();
+  driver_init(p->bmus, pc);
+  return p;
+}
+
+bool loadsong(Song& s, Pc& pc, const std::string& path, std::string* why) {
   uint8_t head[SONGHEAD];
   long got, size;
   if (!readhead(path, head, SONGHEAD, &got, &size, why)) return false;
@@ -68,28 +75,28 @@ bool loadsong(Vordane& v, const std::string& path, std::string* why) {
     *why = "not a song file (its header is cut short or broken)";
     return false;
   }
-  v.musf = path;
-  loadfile(v);
-  if (orderlength(v) == 0) {
+  s.musf = path;
+  loadfile(s, pc);
+  if (orderlength(s) == 0) {
     *why = "the song's order list is empty: nothing to play";
     return false;
   }
   // What the play key does: store the current pattern, start at entry 0.
-  putpattern(v);
-  v.PAT = v.ord[0];
-  v.ORD = 0;
-  compilesong(v);
+  putpattern(s);
+  s.PAT = s.ord[0];
+  s.ORD = 0;
+  compilesong(s, s.MUSB.get());
   return true;
 }
 
-bool startfile(Vordane& v, const std::string& path, std::string* why) {
+bool startfile(SongPlay& p, const std::string& path, std::string* why) {
   FileKind kind;
   if (!filekind(path, &kind, why)) return false;
   // The song is read before the driver is installed, so that a song and its
   // image start on the same machine time.
-  if (kind == FILE_SONG && !loadsong(v, path, why)) return false;
-  install_bmus(v.bmus, 2);
-  int r = kind == FILE_SONG ? musicat(v.bmus, v.MUSB.get()) : music(v.bmus, path.c_str());
+  if (kind == FILE_SONG && !loadsong(*p.song, *p.bmus.pc, path, why)) return false;
+  install_bmus(p.bmus, 2);
+  int r = kind == FILE_SONG ? musicat(p.bmus, p.song->MUSB.get()) : music(p.bmus, path.c_str());
   switch (r) {
     case DRIVER_PLAYING:
       return true;

@@ -1,11 +1,12 @@
-// Reading a song file or a play image into a fresh program on a PC, as the
-// editor does at start, and starting it on the driver.
+// Reading a song file or a play image, as the editor reads a song at
+// start, and starting it on the driver of a PC.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "editor/vordane.h"
+#include "driver/driver.h"
+#include "song/song.h"
 
 // A song file begins with its magic word; anything else is taken as a play
 // image.
@@ -15,11 +16,19 @@ enum FileKind { FILE_SONG, FILE_IMAGE };
 // be read.
 bool filekind(const std::string& path, FileKind* kind, std::string* why);
 
+// A song and the driver that plays it on one PC: the driver as the program
+// finds it at load, the song empty.
+struct SongPlay {
+  std::unique_ptr<Song> song;
+  Driver bmus;
+};
+std::unique_ptr<SongPlay> newsongplay(Pc& pc);
+
 // Loads the song file at path and builds its play image in MUSB as the play
 // key does. False with *why when the file is no song file or has nothing to
 // play.
-bool loadsong(Vordane& v, const std::string& path, std::string* why);
+bool loadsong(Song& s, Pc& pc, const std::string& path, std::string* why);
 
 // Installs the driver and starts the file (a song file or a play image) from
 // order entry 0. False with *why when nothing plays.
-bool startfile(Vordane& v, const std::string& path, std::string* why);
+bool startfile(SongPlay& p, const std::string& path, std::string* why);

@@ -55,16 +55,16 @@ int main(int argc, char** argv) {
   auto pc = std::make_unique<Pc>();
   pc_init(*pc, CARD_NONE, PcHost{nowait, pc.get()});
   pc_cpu_take(*pc);
-  auto v = newprogram(*pc);
+  auto song = newsong();
   std::string why;
-  bool loaded = loadsong(*v, args[0], &why);
+  bool loaded = loadsong(*song, *pc, args[0], &why);
   pc_cpu_give(*pc);
   if (!loaded) {
     std::fprintf(stderr, "vordane-compile: %s: %s\n", args[0].c_str(), why.c_str());
     return 1;
   }
   int error = 0;
-  if (!safefile_put(args[1], v->MUSB.get(), STOREUSE, &error)) {
+  if (!safefile_put(args[1], song->MUSB.get(), STOREUSE, &error)) {
     std::fprintf(stderr, "vordane-compile: %s: %s\n", args[1].c_str(), std::strerror(error));
     return 1;
   }

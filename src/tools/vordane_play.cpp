@@ -79,7 +79,7 @@ struct Options {
 // What is played: a song or play image on the driver, or a register log.
 struct Source {
   bool islog = false;
-  std::unique_ptr<Vordane> v;
+  std::unique_ptr<SongPlay> v;
   Track t{};
   OplLog log;
   LogPlay lp{};
@@ -276,7 +276,7 @@ bool begin(Pc& pc, const Options& o, Source& s, std::string* why) {
     return true;
   }
   pc_cpu_take(pc);
-  s.v = newprogram(pc);
+  s.v = newsongplay(pc);
   bool started = startfile(*s.v, o.file, why);
   if (started) track_start(s.t, s.v->bmus, o.loops, o.fade);
   pc_cpu_give(pc);

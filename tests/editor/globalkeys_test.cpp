@@ -38,7 +38,7 @@ TEST_F(GlobalKeys, ZeroStopsTheSongAndSilencesEveryVoice) {
   v->ord[0] = 0;
   v->ins[0][7] = 0x40 | 0x05;  // carrier level 5 with key scale bits
   for (int voice = 0; voice < 18; voice++) set_timbre(v->bmus, voice, v->ins[0]);
-  compilesong(*v);
+  compilesong(*v, v->MUSB.get());
   ASSERT_EQ(musicat(v->bmus, v->MUSB.get()), 0);
   queue({0x5230, F1});  // "0" on the keypad
   getinput(*v);

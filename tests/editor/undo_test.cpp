@@ -55,7 +55,7 @@ struct History : Editing {
     setenv("VORDANE_DIR", dir.c_str(), 1);
     v->musf = (dir / "SONG.QRX").string();
     v->insf = (dir / "VORDANE.DAT").string();
-    readbank(*v);  // a new bank: "Piano"
+    readbank(*v, *v->pc);  // a new bank: "Piano"
     keepstart(*v);
   }
   void TearDown() override {

@@ -35,7 +35,7 @@ Files oldfiles() {
   Program p(CARD_NONE);
   bigsong(*p.v, 40);
   p.v->musf = (dir.path / "SONG.QRX").string();
-  savefile(*p.v);
+  savesong(*p.v);
   return {readfile(dir.path / "SONG.QRX"), bigbank(1500)};
 }
 
@@ -99,7 +99,7 @@ TEST(CrashSafe, ToolsKilledAtEveryWriteSyncAndRenameLeaveOldOrNewFile) {
     Program p(CARD_NONE);
     bigsong(*p.v, 1);
     p.v->musf = (dir.path / "SONG.QRX").string();
-    savefile(*p.v);
+    savesong(*p.v);
   }
   std::ofstream(dir.path / "tone.txt") << "w 20 01\nw A0 44\nw B0 32\ns 60000\n";
   // One instrument file for the bank tool, which adds to the bank in the

@@ -68,7 +68,7 @@ void longrun(CardKind card, const char* cardname, long minutes) {
   bigsong(v, 8);
   v.PAT = 0;
   v.ORD = 0;
-  compilesong(v);
+  compileplay(v);
   Driver& d = v.bmus;
   Watch w{&v, p.pc.get(), 0, 0, 0, 0, 0};
   d.BMUSON = 0;

@@ -24,7 +24,7 @@ struct Image : ::testing::Test {
 
 TEST_F(Image, EmptySongWithOneEntry) {
   v->ord[0] = 0;
-  compilesong(*v);
+  compilesong(*v, v->MUSB.get());
   EXPECT_EQ(image[0], 0x07);
   EXPECT_EQ(image[1], 0x40);
   EXPECT_EQ(image[2], 0x01);
@@ -50,7 +50,7 @@ TEST_F(Image, OrderLengthStopsAtTheFirstEndOr64) {
     for (int i = 0; i < c.filled; i++) v->ord[i] = uint8_t(i % 128);
     if (c.end_at >= 0) v->ord[c.end_at] = 255;
     v->ins[0][0] = 0x5A;
-    compilesong(*v);
+    compilesong(*v, v->MUSB.get());
     EXPECT_EQ(image[2], c.want);
     EXPECT_EQ(image[260 + c.want], 0x5A) << "the instrument table follows the order list";
     EXPECT_EQ(image[964 + c.want], 0xFF) << "then the pattern data";
@@ -65,7 +65,7 @@ TEST_F(Image, BuildingShowsTheStartPatternFromRow0) {
   v->TRAK = 17;
   getpattern(*v);
   v->PAT = 0;
-  compilesong(*v);
+  compileplay(*v);
   EXPECT_EQ(v->TRAK, 0);
   EXPECT_EQ(v->pat[0], 0x40);
 }

@@ -96,7 +96,7 @@ struct SongFile : Views {
 
 TEST_F(SongFile, EmptySongSavesAsItsLayoutByteForByte) {
   v->ord[0] = 0;
-  savefile(*v);
+  savesong(*v);
   Bytes want = emptysongfile({0});
   ASSERT_EQ(want.size(), 1861u);
   EXPECT_EQ(readfile(path()), want);
@@ -120,10 +120,10 @@ TEST_F(SongFile, OrderLengthEndsAtTheFirst255AndAt64) {
     SCOPED_TRACE(c.what);
     fresh();
     std::memcpy(v->ord, c.order.data(), c.order.size());
-    savefile(*v);
+    savesong(*v);
     EXPECT_EQ(readfile(path()), emptysongfile(c.saved));
     fresh();
-    loadfile(*v);
+    loadfile(*v, *v->pc);
     Bytes loaded(v->ord, v->ord + 128);
     Bytes want = c.saved;
     want.resize(128, 255);
@@ -134,7 +134,7 @@ TEST_F(SongFile, OrderLengthEndsAtTheFirst255AndAt64) {
 TEST_F(SongFile, EmptyOrderListWritesNothingAndSaysSo) {
   Bytes old = {'o', 'l', 'd'};
   writefile(path(), old);
-  EXPECT_FALSE(savefile(*v));
+  EXPECT_FALSE(savesong(*v));
   EXPECT_EQ(readfile(path()), old);
   EXPECT_EQ(listdir(dir).size(), 1u);
   EXPECT_EQ(v->NOTICE, 1);
@@ -162,7 +162,7 @@ TEST_F(SongFile, SongRoundTripsByteForByte) {
   const Bytes order = {0, 1, 127, 1};
   std::memcpy(v->ord, order.data(), order.size());
   uint16_t size = v->SIZE;
-  savefile(*v);
+  savesong(*v);
   Bytes saved = readfile(path());
   ASSERT_EQ(saved.size(), size_t(1476 + 4 + size - 1092));
 
@@ -173,7 +173,7 @@ TEST_F(SongFile, SongRoundTripsByteForByte) {
   Bytes store(v->MUSM.get(), v->MUSM.get() + size - 1092);
 
   fresh();
-  loadfile(*v);
+  loadfile(*v, *v->pc);
   EXPECT_EQ(0, std::memcmp(v->insn, before.insn, sizeof before.insn));
   EXPECT_EQ(0, std::memcmp(v->ins, before.ins, sizeof before.ins));
   EXPECT_EQ(0, std::memcmp(v->PATOFF, before.PATOFF, sizeof before.PATOFF));
@@ -195,7 +195,7 @@ TEST_F(SongFile, SongRoundTripsByteForByte) {
   EXPECT_EQ(v->JUMPT, 0);
   EXPECT_EQ(v->pat[3 * 96 + 31 * 3 + 2], 0x3F);
 
-  savefile(*v);
+  savesong(*v);
   EXPECT_EQ(readfile(path()), saved);
 }
 
@@ -211,11 +211,11 @@ TEST_F(SongFile, TempoIsKeptAsReadAndSavedBack) {
     Bytes file = emptysongfile({0});
     file[514] = c.file;
     writefile(path(), file);
-    loadfile(*v);
+    loadfile(*v, *v->pc);
     EXPECT_EQ(v->TEMPO, c.kept);
-    compilesong(*v);
+    compilesong(*v, v->MUSB.get());
     EXPECT_EQ(v->MUSB[0], c.kept) << "the play image's tempo";
-    savefile(*v);
+    savesong(*v);
     file[514] = c.kept;
     EXPECT_EQ(readfile(path()), file);
   }
@@ -236,7 +236,7 @@ TEST_F(SongFile, FilesThatAreNoSongFilesAreLeftAlone) {
     fresh();
     writefile(path(), c.file);
     v->insn[0][0] = 'K';
-    loadfile(*v);
+    loadfile(*v, *v->pc);
     EXPECT_EQ(v->insn[0][0], 'K');
     EXPECT_EQ(v->insn[1][0], ' ');
     EXPECT_EQ(v->ord[0], 255);
@@ -252,7 +252,7 @@ TEST_F(SongFile, OrderLengthAbove64IsReadWholeAndSavedAs64) {
   Bytes file = emptysongfile(order);
   file[772 + 100] = 0x5A;  // the first instrument byte, found after the 100 entries
   writefile(path(), file);
-  loadfile(*v);
+  loadfile(*v, *v->pc);
   EXPECT_EQ(Bytes(v->ord, v->ord + 101), [&] {
     Bytes b = order;
     b.push_back(255);
@@ -260,7 +260,7 @@ TEST_F(SongFile, OrderLengthAbove64IsReadWholeAndSavedAs64) {
   }());
   EXPECT_EQ(v->ins[0][0], 0x5A);
   EXPECT_EQ(v->SIZE, 1476);
-  savefile(*v);
+  savesong(*v);
   Bytes want = emptysongfile(Bytes(order.begin(), order.begin() + 64));
   want[772 + 64] = 0x5A;
   EXPECT_EQ(readfile(path()), want);
@@ -273,11 +273,11 @@ TEST_F(SongFile, PatternDataBeyond63488IsTakenWhole) {
   file.resize(1477 + 64000, 0xFF);
   file.insert(file.end(), {0x00, 0x43, 0xFF, 0x20, 0xFB});
   writefile(path(), file);
-  loadfile(*v);
+  loadfile(*v, *v->pc);
   EXPECT_EQ(v->SIZE, 1092 + 127 * 3 + 5);
   edit(127);
   EXPECT_EQ(v->pat[0], 0x43);
-  savefile(*v);
+  savesong(*v);
   EXPECT_EQ(readfile(path()), file);
 }
 
@@ -317,7 +317,7 @@ TEST_F(SongFile, DamagedFilesLoadHarmlessly) {
     SCOPED_TRACE(c.what + std::string(", ") + std::to_string(c.file.size()) + " bytes");
     fresh();
     writefile(path(), c.file);
-    loadfile(*v);
+    loadfile(*v, *v->pc);
     EXPECT_GE(v->TEMPO, 1);
     EXPECT_LE(v->TEMPO, 15);
     for (int i = 0; i < 128; i++) EXPECT_TRUE(v->ord[i] < 128 || v->ord[i] == 255);
@@ -332,7 +332,7 @@ TEST_F(SongFile, DamagedFilesLoadHarmlessly) {
     note(0, 0, 0x22);
     putpattern(*v);
     v->ord[0] = 0;
-    savefile(*v);
+    savesong(*v);
     putpat(*v);
     putord(*v);
     putins(*v);
@@ -343,7 +343,7 @@ TEST_F(SongFile, DamagedFilesLoadHarmlessly) {
   Bytes named = good;
   std::memcpy(&named[2], "ABCDEFGH", 8);
   writefile(path(), Bytes(named.begin(), named.begin() + 6));
-  loadfile(*v);
+  loadfile(*v, *v->pc);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(v->insn[0]), 8), "ABCD    ");
   EXPECT_EQ(v->TEMPO, 7);
 }
@@ -374,10 +374,10 @@ TEST_F(SongFile, SizePastFFFFClosesTheStoreAndSurvivesAReload) {
   EXPECT_FALSE(fill(0, 0)) << "not even one that shrinks";
 
   v->ord[0] = 0;
-  savefile(*v);
+  savesong(*v);
   EXPECT_EQ(readfile(path()).size(), 1476 + 1 + size - 1092);
   fresh();
-  loadfile(*v);
+  loadfile(*v, *v->pc);
   EXPECT_EQ(v->SIZE, size);
   EXPECT_FALSE(fill(14, 1));
 }
@@ -415,7 +415,7 @@ TEST_F(SongFile, CutShortPatternDataLoadsTheWholePatternsAndEmptyOnes) {
     SCOPED_TRACE(c.what);
     fresh();
     writefile(path(), Bytes(file.begin(), file.begin() + 1478 + long(c.data)));
-    loadfile(*v);
+    loadfile(*v, *v->pc);
     EXPECT_EQ(v->SIZE, c.saved.size() - 1478 + 1092);
     v->PAT = 1;
     getpattern(*v);
@@ -423,7 +423,7 @@ TEST_F(SongFile, CutShortPatternDataLoadsTheWholePatternsAndEmptyOnes) {
     for (uint8_t b : v->pat) ASSERT_EQ(b, 0xFF) << "pattern 1 is empty";
     v->PAT = 0;
     getpattern(*v);
-    savefile(*v);
+    savesong(*v);
     EXPECT_EQ(readfile(path()), c.saved);
   }
 }
@@ -454,7 +454,7 @@ TEST_F(SongFile, FailedSaveKeepsTheOldFileAndSaysSoUntilTheNextKey) {
       small.rlim_cur = 1000;
       setrlimit(RLIMIT_FSIZE, &small);
     }
-    savefile(*v);
+    savesong(*v);
     setrlimit(RLIMIT_FSIZE, &was);
     EXPECT_EQ(readfile(path()), old);
     EXPECT_EQ(listdir(dir), std::vector<std::string>{"SONG.QRX"});

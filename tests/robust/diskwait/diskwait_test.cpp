@@ -48,7 +48,7 @@ TEST(DiskWait, TicksGoOnWhileASaveIsHeldInFsync) {
   std::atomic<bool> saved{false};
   std::thread saver([&] {
     pc_cpu_take(pc);
-    savefile(v);
+    savesong(v);
     pc_cpu_give(pc);
     saved = true;
   });

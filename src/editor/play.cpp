@@ -19,7 +19,7 @@ void saveposition(Vordane& v) {
 
 // Stores the pattern buffer, keeping it when the store refuses its edits, so
 // that play gives them back instead of the stored version.
-void storepattern(Vordane& v) {
+void storebuffer(Vordane& v) {
   v.KEPT = !keeppattern(v);
   if (v.KEPT) {
     std::memcpy(v.KEPTPAT, v.pat, sizeof v.pat);
@@ -35,12 +35,23 @@ uint8_t nextorder(const Vordane& v, unsigned at) {
 
 }  // namespace
 
+void compileplay(Vordane& v) {
+  v.TRAK = 0;
+  getpattern(v);
+  putins(v);
+  putpat(v);
+  putpatc(v);
+  putord(v);
+  putordc(v);
+  compilesong(v, v.MUSB.get());
+}
+
 void playwhole(Vordane& v) {
   saveposition(v);
-  storepattern(v);
+  storebuffer(v);
   v.PAT = v.ord[0];
   v.ORD = 0;
-  compilesong(v);
+  compileplay(v);
   playsong(v, 0);
 }
 
@@ -48,12 +59,12 @@ void playpattern(Vordane& v) {
   saveposition(v);
   uint8_t keptjumpt = v.JUMPT;
   v.JUMPT = 0;
-  storepattern(v);
+  storebuffer(v);
   if (v.KEPT) v.KEPTJUMPT = keptjumpt;
   uint8_t keptord = v.ord[0];
   v.ord[0] = v.PAT;
   v.ORD = 0;
-  compilesong(v);
+  compileplay(v);
   playsong(v, 0);
   v.ord[0] = keptord;
   v.JUMPT = keptjumpt;
@@ -63,12 +74,12 @@ void playpattern(Vordane& v) {
 
 void playorder(Vordane& v) {
   saveposition(v);
-  storepattern(v);
+  storebuffer(v);
   // An entry behind the order list is not in the play image: the driver
   // starts at entry 0, and so does the screen.
   if (orderlength(v) > 0) v.ORD = nextorder(v, v.ORD);
   v.PAT = v.ord[v.ORD] & 127;
-  compilesong(v);
+  compileplay(v);
   playsong(v, v.ORD);
 }
 

@@ -1,0 +1,124 @@
+// The bank browser, which takes a record of the bank into the song, and the
+// store of the current instrument into the bank.
+//
+// A browser page holds 266 places, 7 columns of 38 filled column by column;
+// the selected record is first + k.
+#include <cstring>
+
+#include "editor/vordane.h"
+
+namespace {
+
+constexpr uint16_t PAGE = 266, COLUMN = 38;
+
+uint8_t* record(Vordane& v, unsigned r) { return bankrecord(v, r); }
+bool exists(Vordane& v, unsigned r) { return r < v.NOIS; }
+
+// A note key, or a MIDI note, sounds record r on the current voice.
+void soundrecord(Vordane& v, unsigned r, int octave, int semitone) {
+  set_timbre(v.bmus, v.CV, record(v, r) + 8);
+  noteon(v.bmus, v.CV, octave, semitone);
+}
+
+// Del: removes the selected record, unless it is the only one; a cursor on
+// the removed last record moves back onto the one before it.
+void delins(Vordane& v, uint16_t& first, uint16_t& k) {
+  unsigned r = first + k;
+  if (!bankremove(v, r)) return;
+  if (r == v.NOIS) {
+    if (k > 0)
+      k--;
+    else
+      first -= PAGE;
+  }
+  putsins(v, first);
+}
+
+}  // namespace
+
+void loadins(Vordane& v) {
+  v.ALP = 0;
+  savescreen(v);
+  // Kept with the program, where undo puts them back.
+  uint16_t &first = v.BFIRST, &k = v.BPLACE;
+  first = k = 0;
+  putsins(v, first);
+  for (;;) {
+    putsinsc(v, k);
+    uint16_t key = getinput(v);
+    int octave, semitone;
+    if (midinote(v, key, &octave, &semitone)) {
+      soundrecord(v, first + k, octave, semitone);
+      continue;
+    }
+    int i = notekey(key);
+    if (i >= 0) {
+      soundrecord(v, first + k, v.OCT + i / 12, i % 12);
+      continue;
+    }
+    switch (key) {
+      case 0x011B:  // Esc
+        v.ALP = 1;
+        restorescreen(v);
+        return;
+      case 0x1C0D:  // Enter
+      case 0x3920:  // Space
+        v.ALP = 1;
+        restorescreen(v);
+        std::memcpy(v.insn[v.INSB + v.INSO], record(v, first + k), 8);
+        std::memcpy(v.ins[v.INSB + v.INSO], record(v, first + k) + 8, 11);
+        return;
+      case 0x4800:  // Up
+        if (k > 0)
+          k--;
+        else
+          k = exists(v, first + PAGE - 1) ? PAGE - 1 : uint16_t(v.NOIS - first - 1);
+        break;
+      case 0x5000:  // Down
+        k = !exists(v, first + k + 1) || k == PAGE - 1 ? 0 : k + 1;
+        break;
+      case 0x4D00:  // Right
+      case 0x0F09:  // Tab
+        k = exists(v, first + k + COLUMN) ? k + COLUMN : k % COLUMN;
+        if (k >= PAGE) k -= PAGE;
+        break;
+      case 0x4B00:  // Left
+      case 0x0F00:  // Shift-Tab
+        if (k >= COLUMN) {
+          k -= COLUMN;
+        } else {
+          k += PAGE - COLUMN;
+          while (!exists(v, first + k)) k -= COLUMN;
+        }
+        break;
+      case 0x4900:  // PgUp
+        if (first > 0) {
+          first -= PAGE;
+          putsins(v, first);
+        }
+        break;
+      case 0x5100:  // PgDn
+        if (exists(v, first + PAGE)) {
+          first += PAGE;
+          if (!exists(v, first + k)) k = uint16_t(v.NOIS - first - 1);
+          putsins(v, first);
+        }
+        break;
+      case 0x5300:  // Del
+        delins(v, first, k);
+        break;
+    }
+  }
+}
+
+void saveins(Vordane& v) {
+  if (v.NOIS >= BANKMAX) return;
+  const uint8_t* slot = v.ins[v.INSB + v.INSO];
+  const uint8_t* name = v.insn[v.INSB + v.INSO];
+  unsigned at;
+  if (bankplace(v, name, &at)) {
+    if (ask(v, "  Replace instrument in bank with the same name?")) std::memcpy(record(v, at) + 8, slot, 11);
+    return;
+  }
+  bankinsert(v, at, name, slot);
+}
