@@ -91,12 +91,14 @@ bool readcopy(Vordane& v, std::vector<uint8_t>* b) {
 // y: the copy is the song (the mark shows, an undo gives the file's back).
 void loadcopy(Vordane& v) {
   std::string song = v.musf;
+  FileStamp ondisk = v.ondisk;
   v.musf = v.copyname;
   clearins(v);
   clearpat(v);
   clearord(v);
   loadfile(v, *v.pc);
   v.musf = song;
+  v.ondisk = ondisk;
   putpat(v);
   putins(v);
 }
@@ -106,7 +108,7 @@ void loadcopy(Vordane& v) {
 [[noreturn]] void endnow(Vordane& v) {
   Image img;
   songimage(v, img, true);
-  if (img.head != v.saved.head || img.store != v.saved.store) writecopy(v, img);
+  if (!v.copyname.empty() && (img.head != v.saved.head || img.store != v.saved.store)) writecopy(v, img);
   uninstall_bmus(v.bmus);
   throw VordaneExit{};
 }
@@ -142,7 +144,7 @@ void keepwait(Vordane& v) {
   // else when it is back (a prompt or an entry field holds row 0).
   v.copydue = v.pc->sample + COPYRETRY;
   char text[81];
-  std::snprintf(text, sizeof text, "  Recovery copy not written: %s", std::strerror(v.pc->dos_error));
+  std::snprintf(text, sizeof text, "  Recovery copy not written: %s", pc_dos_reason(v.pc->dos_error).c_str());
   if (v.INFILTER)
     putnotice(v, text);
   else
@@ -150,7 +152,7 @@ void keepwait(Vordane& v) {
 }
 
 void keepquit(Vordane& v) {
-  if (v.KEEPON) pc_dos_delete(*v.pc, v.copyname.c_str());
+  if (v.KEEPON && !v.copyname.empty()) pc_dos_delete(*v.pc, v.copyname.c_str());
 }
 
 void recoverstart(Vordane& v) {

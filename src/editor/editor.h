@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "song/song.h"
 
@@ -32,6 +34,8 @@ struct Editor {
   uint8_t KEPTJUMP, KEPTJUMPT, KEPT;
 
   uint8_t UNSAVED;  // 1 while the song differs from its file (or the empty song)
+  // Notices that wait for row 0: one at a time, each until the next key.
+  std::vector<std::string> waiting;
 
   // Voices left out of the mix, not kept in the song file: the muted ones
   // (bit v: voice v), the solo voice (0xFF: none), and what the two leave
@@ -65,6 +69,17 @@ void clearins(Vordane& v);
 // not kept.
 bool keeppattern(Vordane& v);
 bool savesong(Vordane& v);
+// At start: what reading the song and the bank found, waiting for row 0
+// until the start's question (if any) is answered.
+void tellsong(Vordane& v, LoadResult r);
+void tellbank(Vordane& v, BankRead r);
+// Why the bank was not written: another editor, a bank not read at start,
+// or the PC's dos_error.
+std::string bankreason(Vordane& v);
+// A notice for row 0 once it is free: now when no notice stands, else after
+// the next key; and the next waiting one, when row 0 is free.
+void waitnotice(Vordane& v, const std::string& text);
+void nextnotice(Vordane& v);
 
 // Instrument bank browser and store
 void loadins(Vordane& v);

@@ -19,10 +19,7 @@ int notekey(uint16_t key) {
 static void quit(Vordane& v) {
   if (!ask(v, v.UNSAVED ? "  Song has unsaved changes. Quit anyway?" : "  Are you sure you want to quit?")) return;
   keepquit(v);
-  if (!writebank(v, *v.pc)) {
-    const char* why = v.BANKBUSY ? "in use by another editor" : std::strerror(v.pc->dos_error);
-    pc_dos_print(*v.pc, "\nInstrument bank not saved: " + v.insf + ": " + why);
-  }
+  if (!writebank(v, *v.pc)) pc_dos_print(*v.pc, "\nInstrument bank not saved: " + v.insf + ": " + bankreason(v));
   leave(v, "Bye");
 }
 
@@ -74,6 +71,7 @@ uint16_t getinput(Vordane& v) {
     if (v.NOTICE) {
       v.NOTICE = 0;
       puttitle(v);
+      nextnotice(v);
     }
     if (key == 0x2D00) {
       quit(v);

@@ -20,18 +20,25 @@ void startup(Vordane& v, int argc, char** argv) {
   setupfiles(v);
   v.insf += "VORDANE.DAT";
   lockbank(v);
-  readbank(v, pc);
+  BankRead bank = readbank(v, pc);
   titlefile(v, argv[1]);
   v.musf += ".QRX";
+  locksong(v);
   setupscreen(v);
   clearins(v);
   clearpat(v);
   clearord(v);
-  loadfile(v, pc);
+  LoadResult song = loadfile(v, pc);
+  // A file that did not load as a song is kept before F10 writes over it.
+  v.SONGBAK = song == LOAD_UNREADABLE || song == LOAD_NOTSONG;
+  tellsong(v, song);
+  tellbank(v, bank);
+  if (v.SONGBUSY) v.waiting.push_back("  Song open in another editor: F10 asks first; no recovery copy is kept");
   putpat(v);
   putins(v);
   v.MODE = ORDERMODE;
   keepstart(v);
+  nextnotice(v);
 }
 
 }  // namespace
@@ -72,5 +79,6 @@ int vordane_main(Pc& pc, int argc, char** argv) {
     uninstall_bmus(v.bmus);
   }
   dropbank(v);
+  dropsong(v);
   return 0;
 }

@@ -116,7 +116,7 @@ void followmark(Vordane& v) {
 
 // A change of the song wants a recovery copy, 30 seconds on.
 void copylater(Vordane& v) {
-  if (v.copydue == 0) v.copydue = v.pc->sample + COPYDELAY;
+  if (v.copydue == 0 && !v.copyname.empty()) v.copydue = v.pc->sample + COPYDELAY;
 }
 
 void record(Vordane& v, Step&& s) {
@@ -230,16 +230,14 @@ void keepbank(Vordane& v) {
     putnotice(v, "  Bank in use by another editor: not saved");
     return;
   }
-  char text[81];
-  std::snprintf(text, sizeof text, "  Bank not saved: %s", std::strerror(v.pc->dos_error));
-  putnotice(v, text);
+  putnotice(v, ("  Bank not saved: " + bankreason(v)).c_str());
 }
 
 void keepsaved(Vordane& v) {
   if (!v.KEEPON) return;
   // What the file now holds: without edits the full store refused.
   songimage(v, v.saved, false);
-  pc_dos_delete(*v.pc, v.copyname.c_str());
+  if (!v.copyname.empty()) pc_dos_delete(*v.pc, v.copyname.c_str());
   v.copydue = 0;
 }
 
@@ -250,6 +248,9 @@ void keepstart(Vordane& v) {
   bankimage(v, v.now);
   v.saved = v.now;
   v.at = cursorsnow(v);
+  // The recovery copy is the first editor's when another has the song open:
+  // this one neither offers nor writes it.
+  if (v.SONGBUSY) return;
   v.copyname = copypath(v);
   recoverstart(v);
 }

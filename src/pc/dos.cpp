@@ -49,12 +49,14 @@ int pc_dos_open(Pc& pc, const char* path) {
   }
   int error = 0;
   pc_disk_wait(pc);
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that a FIFO or a device under the name is refused
+  // instead of waited on; a regular file reads the same either way.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
   if (fd < 0) {
     error = errno;
   } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = EISDIR;
+    error = S_ISDIR(st.st_mode) ? EISDIR : PC_ENOTREG;
     close(fd);
     fd = -1;
   }
@@ -67,7 +69,9 @@ int pc_dos_open(Pc& pc, const char* path) {
   return h;
 }
 
-int pc_dos_create(Pc& pc, const char* path) {
+namespace {
+
+int create(Pc& pc, const char* path, bool follow) {
   int h = free_handle(pc);
   if (h < 0) {
     pc.dos_error = EMFILE;
@@ -75,6 +79,7 @@ int pc_dos_create(Pc& pc, const char* path) {
   }
   SafeFile out;
   out.sync = pc.sync_files;
+  out.follow = follow;
   pc_disk_wait(pc);
   bool made = safefile_open(out, path);
   pc_disk_done(pc);
@@ -87,6 +92,17 @@ int pc_dos_create(Pc& pc, const char* path) {
   f.fd = f.out.fd;
   f.creating = true;
   return h;
+}
+
+}  // namespace
+
+int pc_dos_create(Pc& pc, const char* path) { return create(pc, path, true); }
+
+int pc_dos_create_here(Pc& pc, const char* path) { return create(pc, path, false); }
+
+std::string pc_dos_reason(int error) {
+  if (error == PC_ENOTREG) return "not a regular file";
+  return std::strerror(error);
 }
 
 long pc_dos_read(Pc& pc, int handle, void* buf, size_t n) {

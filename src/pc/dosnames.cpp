@@ -40,6 +40,52 @@ bool pc_dos_rename(Pc& pc, const char* from, const char* to) {
   return done(pc, ok, errno);
 }
 
+bool pc_dos_keepcopy(Pc& pc, const char* from, const char* to) {
+  pc_disk_wait(pc);
+  // Whatever stands under the copy's name goes first, a planted link too:
+  // the copy is made anew, never written through.
+  if (unlink(to) != 0 && errno != ENOENT) return done(pc, false, errno);
+  if (link(from, to) == 0) return done(pc, true, 0);
+  // No hard links here (another file system's rules, a file not ours): the
+  // bytes are copied, as far as the file can be read.
+  int in = open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return done(pc, false, errno);
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    return done(pc, false, EINVAL);
+  }
+  int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+  if (out < 0) {
+    int error = errno;
+    close(in);
+    return done(pc, false, error);
+  }
+  bool ok = true;
+  int error = 0;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) ok = false, error = errno;
+      break;
+    }
+    for (ssize_t put = 0; ok && put < n;) {
+      ssize_t w = write(out, buf + put, size_t(n - put));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false, error = w < 0 ? errno : ENOSPC;
+      else put += w;
+    }
+    if (!ok) break;
+  }
+  if (ok && pc.sync_files && fsync(out) != 0) ok = false, error = errno;
+  if (close(out) != 0 && ok) ok = false, error = errno;
+  close(in);
+  if (!ok) unlink(to);
+  return done(pc, ok, error);
+}
+
 bool pc_dos_mkdir(Pc& pc, const char* path) {
   std::string dir = path;
   pc_disk_wait(pc);

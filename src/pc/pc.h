@@ -270,8 +270,16 @@ void pc_video_mode3(Pc& pc);    // back to 80 x 25 text, screen cleared
 int pc_dos_version(const Pc& pc);          // major * 256 + minor
 uint32_t pc_dos_free_memory(const Pc& pc); // bytes of free far heap
 void pc_dos_print(Pc& pc, const std::string& text);
+// Opens a regular file to read: anything else under the name (a directory:
+// EISDIR; a FIFO, a device: PC_ENOTREG) is refused without waiting on it.
 int pc_dos_open(Pc& pc, const char* path);    // read only; -1 on failure
 int pc_dos_create(Pc& pc, const char* path);  // write only, truncated
+// The same for a file that must be made under its own name: a symbolic link
+// there is replaced, never followed (copies kept beside the user's files).
+int pc_dos_create_here(Pc& pc, const char* path);
+// dos_error for a name that is no regular file; and what an error says.
+constexpr int PC_ENOTREG = 0x10000;
+std::string pc_dos_reason(int error);
 long pc_dos_read(Pc& pc, int handle, void* buf, size_t n);
 long pc_dos_write(Pc& pc, int handle, const void* buf, size_t n);
 long pc_dos_seek(Pc& pc, int handle, long offset, int whence);
@@ -293,6 +301,10 @@ std::string pc_dos_program_dir(Pc& pc);
 bool pc_dos_delete(Pc& pc, const char* path);
 bool pc_dos_rename(Pc& pc, const char* from, const char* to);  // replaces `to`
 bool pc_dos_mkdir(Pc& pc, const char* path);                    // and its parents
+// Makes `to` a copy of `from` that outlives a replacement of `from`: a hard
+// link where the file system allows, else a copy of its bytes. What stood
+// under `to` (a link too) goes.
+bool pc_dos_keepcopy(Pc& pc, const char* from, const char* to);
 // The time a file was last written, in nanoseconds; false when it is missing.
 bool pc_dos_filetime(Pc& pc, const char* path, int64_t* ns);
 // The absolute form of a path, its directory's links resolved when the

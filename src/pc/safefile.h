@@ -5,6 +5,13 @@
 // rename the old file stands as it was; a failure at any step removes the
 // temporary file and leaves the old one.
 //
+// A symbolic link is followed and its target replaced (the link stays a
+// link); a replaced file keeps its mode, and its owner and group where the
+// user may set them; the new file is another file, so hard links to the old
+// one keep the old bytes. A character device or a FIFO under the name is
+// written in place, never replaced; a directory, a block device or a socket
+// is refused.
+//
 // Every program of the project that writes a file does it through here.
 #pragma once
 
@@ -16,12 +23,15 @@ struct SafeFile {
   std::string path;    // the file that is replaced (a symbolic link's target)
   std::string temp;    // the temporary file beside it
   bool sync = true;    // false: nothing is flushed (fuzzing and bulk tests)
+  bool follow = true;  // false: a link under the name is replaced, not followed
+  bool inplace = false;  // a device or FIFO, written where it is
   bool failed = false;
   int error = 0;       // errno of the first failure
 };
 
 // Opens the temporary file for `path`, mode 0666 less the umask as any new
-// file. False (with f.error) when it cannot be made.
+// file (or the replaced file's), or the device or FIFO itself. False (with
+// f.error) when it cannot be made.
 bool safefile_open(SafeFile& f, const std::string& path);
 // Writes all n bytes; false once any write has failed.
 bool safefile_write(SafeFile& f, const void* data, size_t n);

@@ -23,17 +23,7 @@ void take_default(Song& s) {
 
 // Keeps a copy of the bank file beside it before the first write of a run
 // rewrites it with fewer records than the file holds.
-void keep_backup(Song& s, Pc& pc) {
-  int in = pc_dos_open(pc, s.insf.c_str());
-  if (in < 0) return;
-  int out = pc_dos_create(pc, (s.insf + ".bak").c_str());
-  if (out >= 0) {
-    uint8_t buf[4096];
-    for (long n; (n = pc_dos_read(pc, in, buf, sizeof buf)) > 0;) pc_dos_write(pc, out, buf, size_t(n));
-    pc_dos_close(pc, out);
-  }
-  pc_dos_close(pc, in);
-}
+void keep_backup(Song& s, Pc& pc) { pc_dos_keepcopy(pc, s.insf.c_str(), (s.insf + ".bak").c_str()); }
 
 // Creates a new bank file holding the default record.
 void create_bank(Song& s, Pc& pc) {
@@ -49,16 +39,21 @@ void create_bank(Song& s, Pc& pc) {
 
 }  // namespace
 
-void readbank(Song& s, Pc& pc) {
+BankRead readbank(Song& s, Pc& pc) {
+  s.BANKBAD = 0;
+  s.BANKERROR = 0;
   int h = pc_dos_open(pc, s.insf.c_str());
   if (h < 0) {
     // Only a missing bank is made anew; one that cannot be read is left
-    // alone.
-    if (pc.dos_error == ENOENT)
+    // alone, and never written over.
+    if (pc.dos_error == ENOENT) {
       create_bank(s, pc);
-    else
-      take_default(s);
-    return;
+      return BANK_MADE;
+    }
+    take_default(s);
+    s.BANKBAD = 1;
+    s.BANKERROR = pc.dos_error;
+    return BANK_UNREADABLE;
   }
   long size = pc_dos_seek(pc, h, 0, SEEK_END);
   pc_dos_seek(pc, h, 0, SEEK_SET);
@@ -66,18 +61,35 @@ void readbank(Song& s, Pc& pc) {
   long got = pc_dos_read(pc, h, count, 2);
   long whole = got == 2 && size >= 2 ? (size - 2) / BANKREC : 0;
   unsigned claimed = count[0] | count[1] << 8;
+  // A count that disagrees with the records the file holds is mended: every
+  // whole record is taken (as many as the bank holds), and the file is kept
+  // as it was before the first write.
   unsigned records = claimed;
-  bool short_bank = claimed == 0 || claimed > unsigned(BANKMAX) || long(claimed) > whole;
-  if (short_bank) records = unsigned(whole < BANKMAX ? whole : BANKMAX);
+  bool mended = long(claimed) != whole || claimed > unsigned(BANKMAX) || (got == 2 && (size - 2) % BANKREC != 0);
+  if (mended) records = unsigned(whole < BANKMAX ? whole : BANKMAX);
   long read = records ? pc_dos_read(pc, h, s.SAVINS.get(), size_t(records) * BANKREC) : 0;
+  int error = pc.dos_error;
   pc_dos_close(pc, h);
-  if (read < long(records) * BANKREC) {
-    short_bank = true;
-    records = read > 0 ? unsigned(read / BANKREC) : 0;
+  if (read < 0 || (records > 0 && read < long(records) * BANKREC)) {
+    take_default(s);
+    s.BANKBAD = 1;
+    s.BANKERROR = read < 0 ? error : EIO;
+    return BANK_UNREADABLE;
+  }
+  if (records == 0) {
+    take_default(s);
+    // An empty file holds nothing to lose; bytes that are no whole record
+    // may be someone's, and stay.
+    if (size == 0) {
+      s.BANKBAK = 1;
+      return BANK_MENDED;
+    }
+    s.BANKBAD = 1;
+    return BANK_DAMAGED;
   }
   s.NOIS = uint16_t(records);
-  if (records == 0) take_default(s);
-  s.BANKBAK = short_bank;
+  s.BANKBAK = mended;
+  return mended ? BANK_MENDED : BANK_READ;
 }
 
 void lockbank(Song& s) {
@@ -95,6 +107,10 @@ void dropbank(Song& s) {
 bool writebank(Song& s, Pc& pc) {
   if (s.BANKBUSY) {
     pc.dos_error = EWOULDBLOCK;
+    return false;
+  }
+  if (s.BANKBAD) {
+    pc.dos_error = s.BANKERROR ? s.BANKERROR : EIO;
     return false;
   }
   if (s.BANKBAK) {

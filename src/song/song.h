@@ -20,6 +20,16 @@ constexpr uint16_t SIZELIMIT = 62464; // no store while SIZE is above this
 constexpr int BANKMAX = 1666;         // records the in-memory bank holds
 constexpr int BANKREC = 19;           // name (8) + instrument record (11)
 
+// What a file on disk was when it was read or written: a save checks that
+// nobody else wrote it since.
+struct FileStamp {
+  bool taken = false;  // false: never read or written by this program
+  bool exists = false;
+  int64_t size = 0;
+  int64_t time = 0;   // last written, nanoseconds
+  uint64_t hash = 0;  // of its bytes (FNV-1a, 64 bits)
+};
+
 struct Song {
   uint8_t pat[PATBYTES];  // current pattern: cell of voice v, row r at v*96 + r*3
   uint8_t PAT;            // its number
@@ -41,7 +51,13 @@ struct Song {
   int BANKLOCK = -1;  // the lock on the bank, held for the whole run; -1: none
   uint8_t BANKBUSY;   // 1: another editor holds the lock; the bank is never written
   uint8_t BANKBAK;    // 1: the file is kept as VORDANE.DAT.bak before the first write
+  uint8_t BANKBAD;    // 1: the file exists but could not be read whole: never written over
+  int BANKERROR;      // why (the PC's dos_error; 0: it holds no whole record)
   std::string musf;  // song file path
+  int SONGLOCK = -1;  // the lock on the song file, held for the run; -1: none
+  uint8_t SONGBUSY;   // 1: another editor has the song open
+  uint8_t SONGBAK;    // 1: the file was no song that loaded: kept as .bak before the first save
+  FileStamp ondisk;   // the song file as it was loaded or last saved
 };
 
 // The three large buffers of start-up: the pattern store, the play image
@@ -88,10 +104,16 @@ bool replacepat(uint8_t* store, uint16_t* patoff, uint32_t* size, uint8_t p, con
 // BANKBUSY is set and the bank is never written. Given back by dropbank.
 void lockbank(Song& s);
 void dropbank(Song& s);
-void readbank(Song& s, Pc& pc);
+// What reading the bank found. BANK_MENDED: its count disagreed with the
+// records it holds; every whole record is taken and the file is kept as
+// .bak before the first write. BANK_UNREADABLE (BANKERROR says why) and
+// BANK_DAMAGED (no whole record): the one-record default is used and the
+// file is never written over (BANKBAD).
+enum BankRead : uint8_t { BANK_READ, BANK_MADE, BANK_MENDED, BANK_UNREADABLE, BANK_DAMAGED };
+BankRead readbank(Song& s, Pc& pc);
 // Returns false (with the reason in the PC's dos_error, EWOULDBLOCK when
-// another editor holds the bank) when the bank file could not be written;
-// the old file is then as it was.
+// another editor holds the bank) when the bank file could not be written
+// or may not be (BANKBAD); the old file is then as it was.
 bool writebank(Song& s, Pc& pc);
 
 // The bank's records in memory, kept in name order by those who add them.
@@ -107,18 +129,33 @@ bool bankremove(Song& s, unsigned r);
 
 // Song file
 // Reads musf into the song globals, when it opens and is a song file; then
-// unpacks the current pattern. Nothing changes otherwise.
-void loadfile(Song& s, Pc& pc);
+// unpacks the current pattern. Nothing changes otherwise. LOAD_MISSING: no
+// such file; LOAD_UNREADABLE: it exists but cannot be read (the PC's
+// dos_error says why); LOAD_NOTSONG: its header is no song file's. The
+// file's stamp is taken in every case (ondisk).
+enum LoadResult : uint8_t { LOAD_DONE, LOAD_MISSING, LOAD_UNREADABLE, LOAD_NOTSONG };
+LoadResult loadfile(Song& s, Pc& pc);
 // What a save did. SAVE_CUT: written, but only the first 64 of the order
 // list's entries. SAVE_FAILED: not written, the reason in the PC's
-// dos_error. `stored` is false when the full store refused the pattern
-// buffer's edits, so the file holds the pattern as stored before.
-enum SaveResult : uint8_t { SAVE_DONE, SAVE_CUT, SAVE_NOORDER, SAVE_FAILED };
+// dos_error; SAVE_NOCOPY: not written, because the file that would be
+// replaced (SONGBAK) could not be kept as .bak first. `stored` is false
+// when the full store refused the pattern buffer's edits, so the file holds
+// the pattern as stored before; `kept` is true when this save kept the old
+// file as .bak.
+enum SaveResult : uint8_t { SAVE_DONE, SAVE_CUT, SAVE_NOORDER, SAVE_FAILED, SAVE_NOCOPY };
 struct SongSave {
   SaveResult result;
   bool stored;
+  bool kept;
 };
 SongSave savefile(Song& s, Pc& pc);
+// The file at path as it is now; and whether two stamps are of one file.
+FileStamp stampfile(Pc& pc, const std::string& path);
+bool samefile(const FileStamp& a, const FileStamp& b);
+// Takes the lock on the song file for the run; when another editor holds
+// it, SONGBUSY is set. Given back by dropsong.
+void locksong(Song& s);
+void dropsong(Song& s);
 // The bytes of a song file: L order entries, D bytes of pattern data.
 std::vector<uint8_t> songfilebytes(const uint8_t* insn, uint8_t tempo, const uint8_t* ord, uint8_t L,
                                    const uint16_t* patoff, const uint8_t* ins, const uint8_t* data, unsigned D);

@@ -13,9 +13,11 @@
 // file; every other section is taken as far as the file reaches, and what
 // the views, the pattern store and the player rely on is brought in range.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "pc/filelock.h"
 #include "pc/pc.h"
 #include "song/song.h"
 
@@ -63,6 +65,12 @@ void keepwholepatterns(Song& s, unsigned data) {
   }
 }
 
+uint64_t bytehash(const uint8_t* data, size_t n) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (size_t i = 0; i < n; i++) h = (h ^ data[i]) * 0x100000001B3ull;
+  return h;
+}
+
 // Entries before the first 255, as many as the order list holds: a save
 // keeps the first 64.
 int orderentries(const Song& s) {
@@ -73,20 +81,21 @@ int orderentries(const Song& s) {
 
 }  // namespace
 
-void loadfile(Song& s, Pc& pc) {
+LoadResult loadfile(Song& s, Pc& pc) {
+  s.ondisk = stampfile(pc, s.musf);
   int h = pc_dos_open(pc, s.musf.c_str());
-  if (h < 0) return;
+  if (h < 0) return pc.dos_error == ENOENT ? LOAD_MISSING : LOAD_UNREADABLE;
   uint8_t magic[2] = {0, 0};
   if (pc_dos_read(pc, h, magic, 2) != 2 || std::memcmp(magic, MAGIC, 2) != 0) {
     pc_dos_close(pc, h);
-    return;
+    return LOAD_NOTSONG;
   }
   uint8_t head[HEADER];
   long got = std::max(pc_dos_read(pc, h, head, HEADER), 0L);
   uint8_t L = got > 513 ? head[513] : 0;
   if (L > 128) {
     pc_dos_close(pc, h);
-    return;
+    return LOAD_NOTSONG;
   }
   std::memcpy(s.insn, head, size_t(std::min(got, 512L)));
   // Any tempo plays as that many ticks a row; 0 would be no row at all.
@@ -107,6 +116,7 @@ void loadfile(Song& s, Pc& pc) {
   keepwholepatterns(s, unsigned(data));
   s.SIZE = storesize(s);
   getpattern(s);
+  return LOAD_DONE;
 }
 
 std::vector<uint8_t> songfilebytes(const uint8_t* insn, uint8_t tempo, const uint8_t* ord, uint8_t L,
@@ -128,13 +138,57 @@ std::vector<uint8_t> songfilebytes(const uint8_t* insn, uint8_t tempo, const uin
 
 SongSave savefile(Song& s, Pc& pc) {
   uint8_t L = orderlength(s);
-  if (L == 0) return {SAVE_NOORDER, true};
+  if (L == 0) return {SAVE_NOORDER, true, false};
+  // A file that did not load as a song is kept before it is replaced.
+  bool kept = false;
+  if (s.SONGBAK) {
+    int64_t time;
+    if (pc_dos_filetime(pc, s.musf.c_str(), &time)) {
+      if (!pc_dos_keepcopy(pc, s.musf.c_str(), (s.musf + ".bak").c_str())) return {SAVE_NOCOPY, true, false};
+      kept = true;
+    }
+    s.SONGBAK = 0;
+  }
   int h = pc_dos_create(pc, s.musf.c_str());
-  if (h < 0) return {SAVE_FAILED, true};
+  if (h < 0) return {SAVE_FAILED, true, kept};
   bool stored = storepattern(s);
   unsigned D = std::min<unsigned>(s.PATOFF[127] + lenofpat(s, 127), STOREUSE);
   std::vector<uint8_t> file = songfilebytes(&s.insn[0][0], s.TEMPO, s.ord, L, s.PATOFF, &s.ins[0][0], s.MUSM.get(), D);
   pc_dos_write(pc, h, file.data(), file.size());
-  if (!pc_dos_close(pc, h)) return {SAVE_FAILED, stored};
-  return {orderentries(s) > 64 ? SAVE_CUT : SAVE_DONE, stored};
+  if (!pc_dos_close(pc, h)) return {SAVE_FAILED, stored, kept};
+  s.ondisk = {true, true, int64_t(file.size()), 0, bytehash(file.data(), file.size())};
+  pc_dos_filetime(pc, s.musf.c_str(), &s.ondisk.time);
+  return {orderentries(s) > 64 ? SAVE_CUT : SAVE_DONE, stored, kept};
+}
+
+FileStamp stampfile(Pc& pc, const std::string& path) {
+  FileStamp f;
+  f.taken = true;
+  int64_t time;
+  if (!pc_dos_filetime(pc, path.c_str(), &time)) return f;
+  f.exists = true;
+  f.time = time;
+  int h = pc_dos_open(pc, path.c_str());
+  if (h < 0) return f;
+  // A song file is never larger than this: a larger file is another file.
+  std::vector<uint8_t> bytes(1476 + 128 + STOREUSE + 1);
+  long n = pc_dos_read(pc, h, bytes.data(), bytes.size());
+  f.size = pc_dos_seek(pc, h, 0, SEEK_END);
+  pc_dos_close(pc, h);
+  f.hash = bytehash(bytes.data(), n > 0 ? size_t(n) : 0);
+  return f;
+}
+
+bool samefile(const FileStamp& a, const FileStamp& b) {
+  return a.exists == b.exists && (!a.exists || (a.size == b.size && a.time == b.time && a.hash == b.hash));
+}
+
+void locksong(Song& s) {
+  s.SONGLOCK = filelock_take(s.musf);
+  s.SONGBUSY = s.SONGLOCK < 0 && errno == EWOULDBLOCK;
+}
+
+void dropsong(Song& s) {
+  filelock_drop(s.musf, s.SONGLOCK);
+  s.SONGLOCK = -1;
 }

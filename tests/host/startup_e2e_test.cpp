@@ -175,19 +175,28 @@ TEST(Bank, MalformedCountsKeepABackup) {
   struct Case {
     const char* what;
     std::string file;
-    size_t records_after;
+    size_t records_after;  // 0: the file is left as it is
   };
   const Case cases[] = {
       {"count 0", std::string("\x00\x00", 2) + record('A') + record('B'), 2},
       {"count above 1666", std::string("\xFF\xFF", 2) + record('A'), 1},
       {"count beyond the file", std::string("\x05\x00", 2) + record('A') + record('B') + "xx", 2},
-      {"nothing whole", std::string("\x03\x00", 2) + "short", 1},  // the default record
-      {"empty file", "", 1},
+      {"count below the file", std::string("\x01\x00", 2) + record('A') + record('B') + record('C'), 3},
+      {"nothing whole", std::string("\x03\x00", 2) + "short", 0},
+      {"empty file", "", 1},  // the default record
   };
   for (const Case& c : cases) {
     Dir dir("badbank");
     std::ofstream(dir.path / "VORDANE.DAT", std::ios::binary) << c.file;
     auto r = run(dir, "Alt-X \"y\"", {"SONG"});
+    if (c.records_after == 0) {
+      EXPECT_EQ(r.out, "\nInstrument bank not saved: " + (dir.path / "VORDANE.DAT").string() +
+                           ": it could not be read at start\nBye\n")
+          << c.what;
+      EXPECT_EQ(slurp(dir.path / "VORDANE.DAT"), c.file) << c.what;
+      EXPECT_FALSE(headless::fs::exists(dir.path / "VORDANE.DAT.bak")) << c.what;
+      continue;
+    }
     EXPECT_EQ(r.out, "\nBye\n") << c.what;
     EXPECT_EQ(slurp(dir.path / "VORDANE.DAT.bak"), c.file) << c.what;
     std::string now = slurp(dir.path / "VORDANE.DAT");
