@@ -144,7 +144,10 @@ SongSave savefile(Song& s, Pc& pc) {
   if (s.SONGBAK) {
     int64_t time;
     if (pc_dos_filetime(pc, s.musf.c_str(), &time)) {
-      if (!pc_dos_keepcopy(pc, s.musf.c_str(), (s.musf + ".bak").c_str())) return {SAVE_NOCOPY, true, false};
+      // A file that cannot even be read is moved aside whole instead.
+      std::string bak = s.musf + ".bak";
+      if (!pc_dos_keepcopy(pc, s.musf.c_str(), bak.c_str()) && !pc_dos_rename(pc, s.musf.c_str(), bak.c_str()))
+        return {SAVE_NOCOPY, true, false};
       kept = true;
     }
     s.SONGBAK = 0;

@@ -2,6 +2,7 @@
 // key script, and reads back what it printed and the screen dump.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,10 +58,11 @@ struct Dir {
   ~Dir() { fs::remove_all(path); }
 };
 
+// `as` runs the editor through a command (setpriv to another user ...).
 inline Result run(const Dir& dir, const std::string& keys, const std::vector<std::string>& args,
-                  const std::string& card = "none") {
+                  const std::string& card = "none", const std::string& as = "") {
   std::ofstream(dir.path / "keys.txt") << keys;
-  std::string cmd = "cd '" + dir.path.string() + "' && VORDANE_DIR='" + dir.path.string() + "' '" +
+  std::string cmd = "cd '" + dir.path.string() + "' && VORDANE_DIR='" + dir.path.string() + "' " + as + " '" +
                     VORDANE_BUILD_DIR "/vordane' --ui=headless --card=" + card +
                     " --keys=keys.txt --screen=dump.txt";
   for (const std::string& a : args) cmd += " '" + a + "'";
@@ -71,6 +73,38 @@ inline Result run(const Dir& dir, const std::string& keys, const std::vector<std
   r.out = slurp(dir.path / "out.txt");
   r.dump = slurp(dir.path / "dump.txt");
   return r;
+}
+
+// The characters of one dump line, one a screen column (code page 437's
+// middle dot is shown as '.').
+inline std::string cells(const Result& r, int row) {
+  std::string line = r.row(row), out;
+  for (size_t i = 0; i < line.size();) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    out += n == 1 ? char(c) : line.compare(i, n, "\u00B7") == 0 ? '.' : '?';
+    i += n;
+  }
+  return out;
+}
+
+inline std::string text_at(const Result& r, int row, int column, int n) { return cells(r, row).substr(size_t(column), size_t(n)); }
+
+inline Result screen(const Dir& dir, const std::string& name) {
+  Result r;
+  r.dump = slurp(dir.path / name);
+  return r;
+}
+
+inline std::string prompt(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+// Row 0 with its text and attribute 0x5F, and the mark at column 74 or not.
+inline void expect_row0(const Result& r, const std::string& text, bool mark, const std::string& what) {
+  std::string want = prompt(text);
+  if (mark) want[74] = '*';
+  EXPECT_EQ(cells(r, 0), want) << what;
+  EXPECT_EQ(r.attr(0, 0), 0x5F) << what;
+  EXPECT_EQ(r.attr(0, 74), mark ? 0x1E : 0x5F) << what;
 }
 
 }  // namespace headless

@@ -16,43 +16,16 @@
 
 namespace {
 
+using headless::text_at;
+using headless::cells;
 using headless::Dir;
+using headless::expect_row0;
+using headless::prompt;
 using headless::Result;
 using headless::run;
+using headless::screen;
 using headless::slurp;
 namespace fs = std::filesystem;
-
-// The characters of one dump line, one a screen column (code page 437's
-// middle dot is shown as '.').
-std::string cells(const Result& r, int row) {
-  std::string line = r.row(row), out;
-  for (size_t i = 0; i < line.size();) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    out += n == 1 ? char(c) : line.compare(i, n, "\u00B7") == 0 ? '.' : '?';
-    i += n;
-  }
-  return out;
-}
-
-std::string at(const Result& r, int row, int column, int n) { return cells(r, row).substr(size_t(column), size_t(n)); }
-
-Result screen(const Dir& dir, const std::string& name) {
-  Result r;
-  r.dump = slurp(dir.path / name);
-  return r;
-}
-
-std::string prompt(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
-
-// Row 0 with its text and attribute 0x5F, and the mark at column 74 or not.
-void expect_row0(const Result& r, const std::string& text, bool mark, const std::string& what) {
-  std::string want = prompt(text);
-  if (mark) want[74] = '*';
-  EXPECT_EQ(cells(r, 0), want) << what;
-  EXPECT_EQ(r.attr(0, 0), 0x5F) << what;
-  EXPECT_EQ(r.attr(0, 74), mark ? 0x1E : 0x5F) << what;
-}
 
 // The recovery copies written whole (a run killed halfway may leave its
 // temporary file).
@@ -100,8 +73,8 @@ TEST(UndoE2E, EachModeUndoesAndRedoes) {
     Dir dir("undo");
     run(dir, std::string(c.keys) + " Ctrl-Z screen undone.txt Ctrl-Y screen redone.txt", {"SONG"});
     Result undone = screen(dir, "undone.txt"), redone = screen(dir, "redone.txt");
-    EXPECT_EQ(at(undone, c.row, c.column, c.n), c.before);
-    EXPECT_EQ(at(redone, c.row, c.column, c.n), c.after);
+    EXPECT_EQ(text_at(undone, c.row, c.column, c.n), c.before);
+    EXPECT_EQ(text_at(redone, c.row, c.column, c.n), c.after);
     EXPECT_EQ(undone.attr(c.cursor_row, c.cursor_column) & c.cursor_bit, c.cursor_bit) << "the cursor is back";
   }
 }
@@ -114,11 +87,11 @@ TEST(UndoE2E, BankBrowserUndoesBankStepsOnly) {
       "F2 Space \"Bass\" Enter F4 Backspace screen stored.txt Ctrl-Z screen undone.txt Ctrl-Y Ctrl-Z Ctrl-Z "
       "screen waits.txt Esc Ctrl-Z screen left.txt",
       {"SONG"});
-  EXPECT_EQ(at(screen(dir, "stored.txt"), 6, 6, 8), "Bass    ");
-  EXPECT_EQ(at(screen(dir, "undone.txt"), 6, 6, 8), "Piano   ");
-  EXPECT_EQ(at(screen(dir, "undone.txt"), 7, 6, 8), "        ");
-  EXPECT_EQ(at(screen(dir, "waits.txt"), 6, 6, 8), "Piano   ") << "the store undone again";
-  EXPECT_EQ(at(screen(dir, "left.txt"), 3, 4, 8), "        ") << "the name, once the browser is left";
+  EXPECT_EQ(text_at(screen(dir, "stored.txt"), 6, 6, 8), "Bass    ");
+  EXPECT_EQ(text_at(screen(dir, "undone.txt"), 6, 6, 8), "Piano   ");
+  EXPECT_EQ(text_at(screen(dir, "undone.txt"), 7, 6, 8), "        ");
+  EXPECT_EQ(text_at(screen(dir, "waits.txt"), 6, 6, 8), "Piano   ") << "the store undone again";
+  EXPECT_EQ(text_at(screen(dir, "left.txt"), 3, 4, 8), "        ") << "the name, once the browser is left";
   EXPECT_EQ(slurp(dir.path / "VORDANE.DAT").size(), 21u) << "the bank on disk as undone";
 }
 
@@ -142,15 +115,15 @@ TEST(MarkE2E, MarkAndQuitQuestion) {
       "before.txt F10",
       {"SONG"});
   Result r = screen(dir, "new.txt");
-  EXPECT_EQ(at(r, 0, 74, 1), " ");
+  EXPECT_EQ(text_at(r, 0, 74, 1), " ");
   r = screen(dir, "changed.txt");
-  EXPECT_EQ(at(r, 0, 74, 1), "*");
+  EXPECT_EQ(text_at(r, 0, 74, 1), "*");
   EXPECT_EQ(r.attr(0, 74), 0x1E);
   expect_row0(screen(dir, "asked.txt"), "  Song has unsaved changes. Quit anyway?", true, "asked");
-  EXPECT_EQ(at(screen(dir, "undone.txt"), 0, 74, 1), " ") << "undone back to the empty song";
+  EXPECT_EQ(text_at(screen(dir, "undone.txt"), 0, 74, 1), " ") << "undone back to the empty song";
   expect_row0(screen(dir, "usual.txt"), "  Are you sure you want to quit?", false, "usual");
-  EXPECT_EQ(at(screen(dir, "saved.txt"), 0, 74, 1), " ");
-  EXPECT_EQ(at(screen(dir, "before.txt"), 0, 74, 1), "*") << "undone to before the last save";
+  EXPECT_EQ(text_at(screen(dir, "saved.txt"), 0, 74, 1), " ");
+  EXPECT_EQ(text_at(screen(dir, "before.txt"), 0, 74, 1), "*") << "undone to before the last save";
   EXPECT_EQ(slurp(dir.path / "SONG.QRX"), songfile(std::string(1, '\0'), std::string("\x00\x40\xFF\x20\xFB", 5)))
       << "F10 after an undo writes the song as it now is";
 }
@@ -240,12 +213,12 @@ TEST(RecoveryE2E, RecoveryAfterAKilledRun) {
   auto r = run(dir, "screen asked.txt \"y\" screen back.txt", {"SONG"});
   expect_row0(screen(dir, "asked.txt"), "  Recover unsaved changes?", false, "asked");
   Result back = screen(dir, "back.txt");
-  EXPECT_EQ(at(back, 0, 74, 1), "*");
-  EXPECT_EQ(at(back, 16, 13, 3), "C 4");
+  EXPECT_EQ(text_at(back, 0, 74, 1), "*");
+  EXPECT_EQ(text_at(back, 16, 13, 3), "C 4");
   EXPECT_FALSE(fs::exists(dir.path / "SONG.QRX")) << "nothing is saved by a recovery";
 
   run(dir, "\"n\" screen refused.txt", {"SONG"});
-  EXPECT_EQ(at(screen(dir, "refused.txt"), 16, 13, 3), "...");
+  EXPECT_EQ(text_at(screen(dir, "refused.txt"), 16, 13, 3), "...");
   EXPECT_TRUE(copies(dir).empty());
 
   std::string damaged = kept;
