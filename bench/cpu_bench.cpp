@@ -26,6 +26,7 @@
 
 #include "editor/vordane.h"
 #include "host/host.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ struct Step {
   int pause_ms;
 };
 
-uint16_t named(const char* name) {
-  uint16_t code = 0;
-  key_of_name(name, &code);
-  return code;
-}
-
 std::vector<uint16_t> typed(const char* text) {
   std::vector<uint16_t> keys;
   for (const char* c = text; *c; c++) keys.push_back(key_of_char(uint8_t(*c)));
@@ -57,20 +52,19 @@ std::vector<uint16_t> typed(const char* text) {
 // One round of editing: typing, a pasted burst, block edits, saves, a play
 // and a cleared pattern.
 void round(std::vector<Step>& s) {
-  s.push_back({{named("F1")}, 30});
+  s.push_back({{KEY_F1}, 30});
   for (uint16_t k : typed("zsxdcvgbhnjm")) s.push_back({{k}, 25});
   s.push_back({typed("qwertyuiqwertyuiqwertyuiqwertyui"), 150});
-  for (uint16_t k : {key_of_alt('L'), key_of_alt('C'), named("Tab"), key_of_alt('O'), key_of_alt('Q'),
-                     key_of_alt('W'), key_of_alt('U')})
+  for (uint16_t k : {KEY_ALT_L, KEY_ALT_C, KEY_TAB, KEY_ALT_O, KEY_ALT_Q, KEY_ALT_W, KEY_ALT_U})
     s.push_back({{k}, 30});
-  s.push_back({{named("F10")}, 100});
-  s.push_back({{named("PgDn")}, 30});
+  s.push_back({{KEY_F10}, 100});
+  s.push_back({{KEY_PGDN}, 30});
   s.push_back({typed("zxcvbnm,"), 100});
-  s.push_back({{named("F10")}, 100});
-  s.push_back({{named("F5")}, 400});
-  s.push_back({{named("Esc")}, 50});
-  s.push_back({{named("F8"), key_of_char('y')}, 50});
-  s.push_back({{named("F10")}, 100});
+  s.push_back({{KEY_F10}, 100});
+  s.push_back({{KEY_F5}, 400});
+  s.push_back({{KEY_ESC}, 50});
+  s.push_back({{KEY_F8, key_of_char('y')}, 50});
+  s.push_back({{KEY_F10}, 100});
 }
 
 struct Run {
@@ -123,8 +117,8 @@ int bench(const fs::path& dir, int rounds, int fsync_ms) {
 
   std::vector<Step> steps;
   for (int i = 0; i < rounds; i++) round(steps);
-  steps.push_back({{key_of_alt('N'), key_of_char('y')}, 100});
-  steps.push_back({{key_of_alt('X'), key_of_char('y')}, 0});
+  steps.push_back({{KEY_ALT_N, key_of_char('y')}, 100});
+  steps.push_back({{KEY_ALT_X, key_of_char('y')}, 0});
   sleep_ms(300);  // start-up: the bank and the song are read
   for (const Step& s : steps) {
     for (uint16_t k : s.keys) push(pc, k);

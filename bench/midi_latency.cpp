@@ -27,6 +27,7 @@
 #include "editor/vordane.h"
 #include "host/audio.h"
 #include "host/midi/input.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
   }
 
   // The bank's Piano into instrument 0; order mode sounds the notes.
-  for (uint16_t key : {0x3C00, 0x0E08, 0x1C0D, 0x3D00}) pc_pushkey(b->pc, key);
+  for (uint16_t key : {KEY_F2, KEY_BACKSPACE, KEY_ENTER, KEY_F3}) pc_pushkey(b->pc, key);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
   Figures figures[3] = {{"key", {}, 0}, {"midi", {}, 0}, {"jack", {}, 0}};

@@ -1,6 +1,7 @@
 // A bank file from anyone: read at start-up, browsed (moves, a page, Del,
 // Enter), an instrument stored into it, and written back.
 #include "fuzz.h"
+#include "screen/keycodes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Program p(CARD_SBPRO);
@@ -12,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // bank's own.
   uint16_t keys[64];
   size_t n = 0;
-  for (size_t i = 0; i < size % 23; i++) keys[n++] = 0x5000;  // Down
-  for (size_t i = 0; i < size / 23 % 4; i++) keys[n++] = 0x5100;  // PgDn
-  if (size & 1) keys[n++] = 0x5300;  // Del
-  keys[n++] = 0x4B00;  // Left
-  keys[n++] = 0x1C0D;  // Enter takes the record
-  keys[n++] = 0x1579;  // "y": replace, should the store ask
+  for (size_t i = 0; i < size % 23; i++) keys[n++] = KEY_DOWN;
+  for (size_t i = 0; i < size / 23 % 4; i++) keys[n++] = KEY_PGDN;
+  if (size & 1) keys[n++] = KEY_DEL;
+  keys[n++] = KEY_LEFT;
+  keys[n++] = KEY_ENTER;  // takes the record
+  keys[n++] = key_of_char('y');  // replace, should the store ask
   p.keys.list = keys;
   p.keys.count = n;
   try {

@@ -9,14 +9,15 @@
 //   others          that character, typed on a US keyboard
 #include "fuzz.h"
 #include "host/host.h"
+#include "screen/keycodes.h"
 
 namespace {
 
 constexpr uint16_t NAMED[16] = {
-    0x3F00, 0x4000, 0x4100, 0x4400,  // F5, F6, F7, F10
-    0x3B00, 0x3C00, 0x3D00, 0x3E00,  // F1 .. F4
-    0x4800, 0x5000, 0x4B00, 0x4D00,  // Up, Down, Left, Right
-    0x4900, 0x5100, 0x1C0D, 0x011B,  // PgUp, PgDn, Enter, Esc
+    KEY_F5, KEY_F6, KEY_F7, KEY_F10,
+    KEY_F1, KEY_F2, KEY_F3, KEY_F4,
+    KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT,
+    KEY_PGUP, KEY_PGDN, KEY_ENTER, KEY_ESC,
 };
 
 // Ticks are bounded so that no input runs long: sound costs time. A song

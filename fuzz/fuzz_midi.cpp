@@ -11,14 +11,15 @@
 #include "fuzz.h"
 #include "host/host.h"
 #include "host/midi/decode.h"
+#include "screen/keycodes.h"
 
 namespace {
 
 constexpr uint16_t NAMED[16] = {
-    0x3F00, 0x4000, 0x4100, 0x4200,  // F5, F6, F7, F8
-    0x3B00, 0x3C00, 0x3D00, 0x0E08,  // F1, F2, F3, Backspace
-    0x4800, 0x5000, 0x4B00, 0x4D00,  // Up, Down, Left, Right
-    0x3920, 0x2D00, 0x1C0D, 0x011B,  // Space, Alt-X, Enter, Esc
+    KEY_F5, KEY_F6, KEY_F7, KEY_F8,
+    KEY_F1, KEY_F2, KEY_F3, KEY_BACKSPACE,
+    KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT,
+    KEY_SPACE, KEY_ALT_X, KEY_ENTER, KEY_ESC,
 };
 
 // Ticks are bounded so that no input runs long: sound costs time, and a

@@ -4,6 +4,7 @@
 
 #include "editor/modes.h"
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -20,29 +21,29 @@ void stepfield(Vordane& v, int step) {
 
 void fieldkey(Vordane& v, uint16_t key) {
   switch (key) {
-    case 0x4B00:  // Left
-    case 0x0F00:  // Shift-Tab
+    case KEY_LEFT:
+    case KEY_SHIFT_TAB:
       v.INSC = v.INSC == 0 ? 25 : v.INSC - 1;
       break;
-    case 0x4D00:  // Right
-    case 0x0F09:  // Tab
+    case KEY_RIGHT:
+    case KEY_TAB:
       v.INSC = v.INSC == 25 ? 0 : v.INSC + 1;
       break;
-    case 0x4800:  // Up
+    case KEY_UP:
       stepfield(v, 1);
       break;
-    case 0x5000:  // Down
+    case KEY_DOWN:
       stepfield(v, -1);
       break;
-    case 0x4200:  // F8: this one instrument, at once
+    case KEY_F8:  // this one instrument, at once
       std::memset(v.ins[v.INSB + v.INSO], 0, sizeof v.ins[0]);
       std::memset(v.insn[v.INSB + v.INSO], 0, sizeof v.insn[0]);
       break;
-    case 0x3920:  // Space
+    case KEY_SPACE:
       putins(v);
       edinsname(v);
       break;
-    case 0x3E00:  // F4
+    case KEY_F4:
       saveins(v);
       break;
   }

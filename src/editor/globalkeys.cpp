@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 const char nkeys[25] = "zsxdcvgbhnjmq2w3er5t6y7u";
 
@@ -73,12 +74,12 @@ uint16_t getinput(Vordane& v) {
       puttitle(v);
       nextnotice(v);
     }
-    if (key == 0x2D00) {
+    if (key == KEY_ALT_X) {
       quit(v);
       continue;
     }
     if (voicekey(v, key)) continue;
-    if (key == 0x4300) {
+    if (key == KEY_F9) {
       helppage(v);
       continue;
     }
@@ -94,19 +95,19 @@ uint16_t getinput(Vordane& v) {
     if (globalchar(v, c)) continue;
     if (v.ALP == 0) return key;
     switch (key) {
-      case 0x3F00:
+      case KEY_F5:
         if (v.ord[0] != 255) playwhole(v);
         return key;
-      case 0x4000:
+      case KEY_F6:
         playpattern(v);
         return key;
-      case 0x4100:
+      case KEY_F7:
         if (v.ord[v.ORD] != 255) playorder(v);
         return key;
-      case 0x4400:
+      case KEY_F10:
         if (savesong(v)) keepsaved(v);
         continue;
-      case 0x3100:
+      case KEY_ALT_N:
         if (ask(v, "  Clear whole song?")) {
           clearpat(v);
           clearord(v);
@@ -146,10 +147,10 @@ int ask(Vordane& v, const char* message) {
   putmark(v);
   uint16_t key;
   do key = getch2(v);
-  while (key != 0x1579 && key != 0x316E);
+  while (key != key_of_char('y') && key != key_of_char('n'));
   v.NOTICE = 0;
   puttitle(v);
-  return key == 0x1579;
+  return key == key_of_char('y');
 }
 
 void clearpat(Vordane& v) {

@@ -4,6 +4,7 @@
 
 #include "editor/modes.h"
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -50,41 +51,41 @@ void deleteins(Vordane& v) {
 
 void instrumentkey(Vordane& v, uint16_t key) {
   switch (key) {
-    case 0x4800:  // Up
+    case KEY_UP:
       moveup(v);
       break;
-    case 0x5000:  // Down
+    case KEY_DOWN:
       movedown(v);
       break;
-    case 0x4700:  // Home
+    case KEY_HOME:
       v.INSO = 0;
       break;
-    case 0x4F00:  // End
+    case KEY_END:
       v.INSO = 11;
       break;
-    case 0x4900:  // PgUp
+    case KEY_PGUP:
       v.INSB = v.INSB >= 12 ? v.INSB - 12 : 0;
       break;
-    case 0x5100:  // PgDn
+    case KEY_PGDN:
       v.INSB = v.INSB > 40 ? 52 : v.INSB + 12;
       break;
-    case 0x5200:  // Ins
+    case KEY_INS:
       insertins(v);
       break;
-    case 0x5300:  // Del
+    case KEY_DEL:
       deleteins(v);
       break;
-    case 0x4200:  // F8
+    case KEY_F8:
       if (ask(v, "  Do you want to clear all the instruments?")) clearins(v);
       break;
-    case 0x3920:  // Space
+    case KEY_SPACE:
       putins(v);
       edinsname(v);
       break;
-    case 0x0E08:  // Backspace
+    case KEY_BACKSPACE:
       loadins(v);
       break;
-    case 0x3E00:  // F4
+    case KEY_F4:
       saveins(v);
       break;
   }

@@ -3,6 +3,7 @@
 // the whole list.
 #include "editor/modes.h"
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -34,47 +35,47 @@ void deleteorder(Vordane& v) {
 
 void orderkey(Vordane& v, uint16_t key) {
   switch (key) {
-    case 0x4800:  // Up
+    case KEY_UP:
       moveorder(v, -1);
       break;
-    case 0x5000:  // Down
+    case KEY_DOWN:
       moveorder(v, 1);
       break;
-    case 0x4B00:  // Left
-    case 0x0F00:  // Shift-Tab
+    case KEY_LEFT:
+    case KEY_SHIFT_TAB:
       moveorder(v, -32);
       break;
-    case 0x4D00:  // Right
-    case 0x0F09:  // Tab
+    case KEY_RIGHT:
+    case KEY_TAB:
       moveorder(v, 32);
       break;
-    case 0x4900:  // PgUp
+    case KEY_PGUP:
       moveorder(v, -8);
       break;
-    case 0x5100:  // PgDn
+    case KEY_PGDN:
       moveorder(v, 8);
       break;
-    case 0x4700:  // Home
+    case KEY_HOME:
       v.ORD &= 0x60;
       break;
-    case 0x4F00:  // End
+    case KEY_END:
       v.ORD = uint8_t((v.ORD & 0x60) + 31);
       break;
-    case 0x1C0D:  // Enter
-    case 0x3920:  // Space
+    case KEY_ENTER:
+    case KEY_SPACE:
       enterorder(v);
       break;
-    case 0x342E:  // "."
+    case key_of_char('.'):
       v.ord[v.ORD & 0x7F] = 255;
       moveorder(v, 1);
       break;
-    case 0x5200:  // Ins
+    case KEY_INS:
       insertorder(v);
       break;
-    case 0x5300:  // Del
+    case KEY_DEL:
       deleteorder(v);
       break;
-    case 0x4200:  // F8
+    case KEY_F8:
       if (ask(v, "  Do you want to clear the whole order?")) clearord(v);
       break;
   }

@@ -2,6 +2,7 @@
 // pattern change, and the block commands on the current voice column.
 #include "editor/modes.h"
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -142,22 +143,22 @@ void clearpattern(Vordane& v) {
 void blockkey(Vordane& v, uint16_t key) {
   if (!blockset(v)) return;
   switch (key) {
-    case 0x2E00:  // Alt-C
+    case KEY_ALT_C:
       copyblock(v);
       break;
-    case 0x2C00:  // Alt-Z
+    case KEY_ALT_Z:
       clearblock(v);
       break;
-    case 0x1000:  // Alt-Q
+    case KEY_ALT_Q:
       shiftblock(v, octaveup);
       break;
-    case 0x1E00:  // Alt-A
+    case KEY_ALT_A:
       shiftblock(v, octavedown);
       break;
-    case 0x1100:  // Alt-W
+    case KEY_ALT_W:
       shiftblock(v, semitoneup);
       break;
-    case 0x1F00:  // Alt-S
+    case KEY_ALT_S:
       shiftblock(v, semitonedown);
       break;
   }
@@ -177,72 +178,72 @@ void patternkey(Vordane& v, uint16_t key) {
     return;
   }
   switch (key) {
-    case 0x4800:  // Up
+    case KEY_UP:
       up(v);
       break;
-    case 0x5000:  // Down
+    case KEY_DOWN:
       down(v);
       break;
-    case 0x4B00:  // Left
-    case 0x0F00:  // Shift-Tab
+    case KEY_LEFT:
+    case KEY_SHIFT_TAB:
       left(v);
       break;
-    case 0x4D00:  // Right
-    case 0x0F09:  // Tab
+    case KEY_RIGHT:
+    case KEY_TAB:
       right(v);
       break;
-    case 0x342E:  // "."
+    case key_of_char('.'):
       cursorcell(v)[0] = NONE;
       down(v);
       break;
-    case 0x1A5B:  // "["
+    case key_of_char('['):
       enterbyte(v, 1, 5);
       break;
-    case 0x1A7B:  // "{"
+    case key_of_char('{'):
       cursorcell(v)[1] = NONE;
       break;
-    case 0x1B5D:  // "]"
+    case key_of_char(']'):
       enterbyte(v, 2, 7);
       break;
-    case 0x1B7D:  // "}"
+    case key_of_char('}'):
       cursorcell(v)[2] = NONE;
       break;
-    case 0x273B:  // ";"
+    case key_of_char(';'):
       v.JUMP = v.TRAK & 31;
       v.JUMPT = NONE;
       break;
-    case 0x2827:  // "'"
+    case key_of_char('\''):
       enterjump(v);
       break;
-    case 0x5200:  // Ins
+    case KEY_INS:
       insertcell(v);
       break;
-    case 0x5300:  // Del
+    case KEY_DEL:
       deletecell(v);
       break;
-    case 0x4900:  // PgUp
+    case KEY_PGUP:
       if (v.PAT < 127) changepattern(v, +1);
       break;
-    case 0x5100:  // PgDn
+    case KEY_PGDN:
       if (v.PAT > 0) changepattern(v, -1);
       break;
-    case 0x3000:  // Alt-B
+    case KEY_ALT_B:
       markbegin(v);
       break;
-    case 0x1200:  // Alt-E
+    case KEY_ALT_E:
       markend(v);
       break;
-    case 0x2600:  // Alt-L
+    case KEY_ALT_L:
       v.BLKB = 0;
       v.BLKE = 31;
       break;
-    case 0x1600:  // Alt-U
+    case KEY_ALT_U:
       v.BLKB = v.BLKE = NONE;
       break;
-    case 0x1800:  // Alt-O
+    case KEY_ALT_O:
       pasteblock(v);
       break;
-    case 0x4200:  // F8
+    case KEY_F8:
       clearpattern(v);
       break;
     default:

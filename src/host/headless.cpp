@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "host/host.h"
+#include "screen/keycodes.h"
 
 namespace {
 

@@ -43,8 +43,8 @@ std::string screen_dump(const Pc& pc);
 // The same of a copy of the visible page (PC_PAGE_SIZE bytes).
 std::string screen_dump_page(const uint8_t* video);
 
-// BIOS key codes of a US keyboard.
-uint16_t key_of_char(unsigned char c);  // "y" = 0x1579; 0 when none
+// BIOS key codes of a US keyboard (key_of_char, a character's, in
+// screen/keycodes.h).
 uint16_t key_of_alt(char letter);       // Alt-X = 0x2D00
 uint16_t key_of_ctrl(char letter);      // Ctrl-Z = 0x2C1A
 uint16_t key_of_control(unsigned char c);  // a control character: 0x1A = 0x2C1A

@@ -37,6 +37,7 @@
 #include "host/sdl/place.h"
 #include "host/sdl/present.h"
 #include "host/sdl/scope.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ constexpr int SDL_POLL_MS = 15;  // about 60 looks at video memory a second
 // After the window opens or changes size, its pictures are shown again a
 // few times: the first ones may still go to the buffers of the old size.
 constexpr int SDL_PRESENT_AFTER_RESIZE = 3;
-
-constexpr uint16_t SDL_KEY_ALT_X = 0x2D00;
 
 // SIGTERM or SIGHUP: the program is asked to end and keep its work first;
 // the signal ends the process once it has. A second one ends it at once.
@@ -160,7 +159,7 @@ void handle_event(Sdl& s, const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       // Closing the window asks the program to leave, as Alt-X does.
-      pc_pushkey(*s.pc, SDL_KEY_ALT_X);
+      pc_pushkey(*s.pc, KEY_ALT_X);
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)

@@ -21,10 +21,25 @@
 #include <memory>
 #include <thread>
 
+// curses names some of its key codes as the BIOS ones are named: its codes
+// are kept under names of their own and its names given up.
+constexpr int CURSES_UP = KEY_UP, CURSES_DOWN = KEY_DOWN, CURSES_LEFT = KEY_LEFT, CURSES_RIGHT = KEY_RIGHT,
+              CURSES_HOME = KEY_HOME, CURSES_END = KEY_END, CURSES_ENTER = KEY_ENTER,
+              CURSES_BACKSPACE = KEY_BACKSPACE;
+#undef KEY_UP
+#undef KEY_DOWN
+#undef KEY_LEFT
+#undef KEY_RIGHT
+#undef KEY_HOME
+#undef KEY_END
+#undef KEY_ENTER
+#undef KEY_BACKSPACE
+
 #include "host/audio.h"
 #include "host/host.h"
 #include "host/midi/input.h"
 #include "host/notice.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -174,23 +189,23 @@ void start_curses() {
 
 // A key that curses decoded, or a plain character, as a BIOS key code.
 uint16_t bios_key(int c) {
-  if (c >= KEY_F(1) && c <= KEY_F(10)) return uint16_t((0x3B + c - KEY_F(1)) << 8);
+  if (c >= KEY_F(1) && c <= KEY_F(10)) return uint16_t(KEY_F1 + ((c - KEY_F(1)) << 8));
   switch (c) {
-    case KEY_UP: return 0x4800;
-    case KEY_DOWN: return 0x5000;
-    case KEY_LEFT: return 0x4B00;
-    case KEY_RIGHT: return 0x4D00;
-    case KEY_PPAGE: case KEY_A3: return 0x4900;
-    case KEY_NPAGE: case KEY_C3: return 0x5100;
-    case KEY_HOME: case KEY_A1: return 0x4700;
-    case KEY_END: case KEY_C1: return 0x4F00;
-    case KEY_IC: return 0x5200;
-    case KEY_DC: return 0x5300;
-    case KEY_ENTER: case '\r': case '\n': return 0x1C0D;
-    case '\t': return 0x0F09;
-    case KEY_BTAB: return 0x0F00;
-    case KEY_BACKSPACE: case 127: case 8: return 0x0E08;
-    case ' ': return 0x3920;
+    case CURSES_UP: return KEY_UP;
+    case CURSES_DOWN: return KEY_DOWN;
+    case CURSES_LEFT: return KEY_LEFT;
+    case CURSES_RIGHT: return KEY_RIGHT;
+    case KEY_PPAGE: case KEY_A3: return KEY_PGUP;
+    case KEY_NPAGE: case KEY_C3: return KEY_PGDN;
+    case CURSES_HOME: case KEY_A1: return KEY_HOME;
+    case CURSES_END: case KEY_C1: return KEY_END;
+    case KEY_IC: return KEY_INS;
+    case KEY_DC: return KEY_DEL;
+    case CURSES_ENTER: case '\r': case '\n': return KEY_ENTER;
+    case '\t': return KEY_TAB;
+    case KEY_BTAB: return KEY_SHIFT_TAB;
+    case CURSES_BACKSPACE: case 127: case 8: return KEY_BACKSPACE;
+    case ' ': return KEY_SPACE;
   }
   if (c >= 0 && c < ' ') return key_of_control((unsigned char)c);  // Ctrl-Z, Ctrl-Y, ...
   return c > ' ' && c < 127 ? key_of_char((unsigned char)c) : 0;
@@ -203,7 +218,7 @@ uint16_t keypad_key(int c) {
   const char* at = c > 0 && c < 127 ? std::strchr(LETTERS, c) : nullptr;
   if (at == nullptr) return 0;
   char k = KEYS[at - LETTERS];
-  return k == '\r' ? 0x1C0D : key_of_char((unsigned char)k);
+  return key_of_char((unsigned char)k);
 }
 
 // After an Escape: what curses already holds behind it decides. A letter
@@ -211,7 +226,7 @@ uint16_t keypad_key(int c) {
 uint16_t escape_key() {
   timeout(0);
   int d = getch();
-  uint16_t code = 0x011B;
+  uint16_t code = KEY_ESC;
   if (d == 'O') {
     int e = getch();
     code = e == ERR ? key_of_alt('o') : keypad_key(e);

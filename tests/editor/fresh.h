@@ -9,13 +9,9 @@
 
 #include "editor/modes.h"
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 namespace fresh {
-
-constexpr uint16_t UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00, TAB = 0x0F09,
-                   SHIFTTAB = 0x0F00, PGUP = 0x4900, PGDN = 0x5100, HOME = 0x4700, END = 0x4F00,
-                   INS = 0x5200, DEL = 0x5300, ENTER = 0x1C0D, ESC = 0x011B, SPACE = 0x3920,
-                   F8 = 0x4200, YES = 0x1579, NO = 0x316E;
 
 // A program that waits for a key nobody queued ends the test instead of
 // hanging it; waits for a tick let one pass.
@@ -49,15 +45,5 @@ struct Editing : ::testing::Test {
   uint8_t* cell(int voice, int row) { return &v->pat[voice * 96 + row * 3]; }
   uint8_t ch(int row, int col) const { return pc->video[row * 160 + col * 2]; }
 };
-
-// The character key as the keyboard gives it, scan code included.
-inline uint16_t typed(char c) {
-  static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};
-  static const int first[] = {0x02, 0x10, 0x1E, 0x2C};
-  for (int r = 0; r < 4; r++)
-    for (int i = 0; rows[r][i]; i++)
-      if (rows[r][i] == c) return uint16_t((first[r] + i) << 8 | uint8_t(c));
-  return uint8_t(c);
-}
 
 }  // namespace fresh

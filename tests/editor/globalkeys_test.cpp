@@ -6,8 +6,6 @@ namespace {
 
 using namespace fresh;
 
-constexpr uint16_t F1 = 0x3B00;
-
 struct GlobalKeys : Editing {};
 
 TEST_F(GlobalKeys, EqualsTogglesTheTwoChipCard) {
@@ -21,10 +19,10 @@ TEST_F(GlobalKeys, EqualsTogglesTheTwoChipCard) {
     v = std::make_unique<Vordane>();
     pc = std::make_unique<Pc>();
     start(c.card);
-    queue({typed('='), F1});
-    EXPECT_EQ(getinput(*v), F1) << "the toggle is consumed";
+    queue({key_of_char('='), KEY_F1});
+    EXPECT_EQ(getinput(*v), KEY_F1) << "the toggle is consumed";
     EXPECT_EQ(v->bmus.VMODE, c.after_one) << card_name(c.card);
-    queue({0x003D, F1});  // only the character counts
+    queue({0x003D, KEY_F1});  // only the character counts
     getinput(*v);
     EXPECT_EQ(v->bmus.VMODE, c.after_two) << card_name(c.card);
   }
@@ -40,7 +38,7 @@ TEST_F(GlobalKeys, ZeroStopsTheSongAndSilencesEveryVoice) {
   for (int voice = 0; voice < 18; voice++) set_timbre(v->bmus, voice, v->ins[0]);
   compilesong(*v, v->MUSB.get());
   ASSERT_EQ(musicat(v->bmus, v->MUSB.get()), 0);
-  queue({0x5230, F1});  // "0" on the keypad
+  queue({0x5230, KEY_F1});  // "0" on the keypad
   getinput(*v);
   EXPECT_EQ(v->bmus.PLAYING, 0);
   for (int voice = 0; voice < 18; voice++) EXPECT_EQ(v->bmus.CARLEV[voice], 0x40 | 63) << voice;
@@ -55,8 +53,8 @@ TEST_F(GlobalKeys, NoteKeysSoundButAreNotReturned) {
   pc->recorder = &rec;
   v->CV = 1;
   v->OCT = 6;
-  queue({typed('u'), typed('Z'), F1});
-  EXPECT_EQ(noteinput(*v), typed('Z')) << "upper case is no note";
+  queue({key_of_char('u'), key_of_char('Z'), KEY_F1});
+  EXPECT_EQ(noteinput(*v), key_of_char('Z')) << "upper case is no note";
   // "u" is B of the octave above: block 7 on voice 1's chip (the right one).
   bool keyed = false;
   uint8_t index = 0;

@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr uint16_t UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00, TAB = 0x0F09,
-                   SHIFTTAB = 0x0F00, HOME = 0x4700, END = 0x4F00, PGUP = 0x4900, PGDN = 0x5100,
-                   INS = 0x5200, DEL = 0x5300, F4 = 0x3E00, F8 = 0x4200, SPACE = 0x3920,
-                   YES = 0x1579, NO = 0x316E;
-
 std::string iname(int i) {
   char text[24];
   std::snprintf(text, sizeof text, "I%02d     ", i % 100);
@@ -50,10 +45,10 @@ TEST_F(Instruments, ListCursorStopsAtItsLimits) {
     int insb, inso, wantb, wanto;
   };
   const Case cases[] = {
-      {UP, 0, 0, 0, 0},      {UP, 5, 0, 4, 0},      {UP, 5, 3, 5, 2},      {DOWN, 52, 11, 52, 11},
-      {DOWN, 10, 11, 11, 11}, {DOWN, 0, 5, 0, 6},   {HOME, 7, 9, 7, 0},    {END, 7, 3, 7, 11},
-      {PGDN, 45, 4, 52, 4},  {PGDN, 40, 4, 52, 4},  {PGDN, 39, 4, 51, 4},  {PGDN, 52, 4, 52, 4},
-      {PGUP, 5, 6, 0, 6},    {PGUP, 12, 6, 0, 6},   {PGUP, 30, 6, 18, 6},
+      {KEY_UP, 0, 0, 0, 0},      {KEY_UP, 5, 0, 4, 0},      {KEY_UP, 5, 3, 5, 2},      {KEY_DOWN, 52, 11, 52, 11},
+      {KEY_DOWN, 10, 11, 11, 11}, {KEY_DOWN, 0, 5, 0, 6},   {KEY_HOME, 7, 9, 7, 0},    {KEY_END, 7, 3, 7, 11},
+      {KEY_PGDN, 45, 4, 52, 4},  {KEY_PGDN, 40, 4, 52, 4},  {KEY_PGDN, 39, 4, 51, 4},  {KEY_PGDN, 52, 4, 52, 4},
+      {KEY_PGUP, 5, 6, 0, 6},    {KEY_PGUP, 12, 6, 0, 6},   {KEY_PGUP, 30, 6, 18, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.key << std::dec << " at " << c.insb << "+" << c.inso);
@@ -72,13 +67,13 @@ TEST_F(Instruments, InsAndDelMoveTheInstrumentsAfter) {
     int (*moved)(int i);
   };
   const Case cases[] = {
-      {INS, 10, [](int i) { return i < 10 ? i : i < 63 ? i + 1 : -1; }},
-      {DEL, 10, [](int i) { return i < 10 ? i : i == 10 ? -1 : i - 1; }},
-      {INS, 63, [](int i) { return i < 63 ? i : -1; }},
-      {DEL, 63, [](int i) { return i < 63 ? i : -1; }},
+      {KEY_INS, 10, [](int i) { return i < 10 ? i : i < 63 ? i + 1 : -1; }},
+      {KEY_DEL, 10, [](int i) { return i < 10 ? i : i == 10 ? -1 : i - 1; }},
+      {KEY_INS, 63, [](int i) { return i < 63 ? i : -1; }},
+      {KEY_DEL, 63, [](int i) { return i < 63 ? i : -1; }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.key == INS ? "Ins" : "Del") << " at " << c.at);
+    SCOPED_TRACE(testing::Message() << (c.key == KEY_INS ? "Ins" : "Del") << " at " << c.at);
     fill();
     select(c.at > 52 ? 52 : c.at - 3, c.at > 52 ? c.at - 52 : 3);
     instrumentkey(*v, c.key);
@@ -91,7 +86,7 @@ TEST_F(Instruments, InsAndDelMoveTheInstrumentsAfter) {
       EXPECT_EQ(v->ins[to][10], i + 10) << "instrument " << i;
       EXPECT_EQ(name(to), iname(i));
     }
-    int empty = c.key == INS ? c.at : 63;
+    int empty = c.key == KEY_INS ? c.at : 63;
     EXPECT_FALSE(filled[size_t(empty)]);
     EXPECT_EQ(std::vector<uint8_t>(v->ins[empty], v->ins[empty] + 11), std::vector<uint8_t>(11, 0));
     EXPECT_EQ(name(empty), std::string(8, '\0'));
@@ -103,12 +98,12 @@ TEST_F(Instruments, F8ClearsAllAfterTheQuestionOrOneAtOnce) {
   fill();
   select(20, 5);
   v->INSC = 7;
-  type({NO});
-  instrumentkey(*v, F8);
+  type({key_of_char('n')});
+  instrumentkey(*v, KEY_F8);
   EXPECT_EQ(name(0), iname(0));
   EXPECT_EQ(v->INSB, 20);
-  type({YES});
-  instrumentkey(*v, F8);
+  type({key_of_char('y')});
+  instrumentkey(*v, KEY_F8);
   for (int i = 0; i < 64; i++) {
     EXPECT_EQ(name(i), std::string(8, ' '));
     EXPECT_EQ(std::vector<uint8_t>(v->ins[i], v->ins[i] + 11), std::vector<uint8_t>(11, 0));
@@ -118,7 +113,7 @@ TEST_F(Instruments, F8ClearsAllAfterTheQuestionOrOneAtOnce) {
   fill();
   select(20, 5);
   v->INSC = 7;
-  fieldkey(*v, F8);
+  fieldkey(*v, KEY_F8);
   EXPECT_EQ(name(25), std::string(8, '\0'));
   EXPECT_EQ(std::vector<uint8_t>(v->ins[25], v->ins[25] + 11), std::vector<uint8_t>(11, 0));
   EXPECT_EQ(name(24), iname(24));
@@ -131,7 +126,7 @@ TEST_F(Instruments, FieldCursorWraps) {
     uint16_t key;
     int from, to;
   };
-  const Case cases[] = {{LEFT, 0, 25}, {SHIFTTAB, 0, 25}, {LEFT, 12, 11}, {RIGHT, 25, 0}, {TAB, 25, 0}, {RIGHT, 7, 8}};
+  const Case cases[] = {{KEY_LEFT, 0, 25}, {KEY_SHIFT_TAB, 0, 25}, {KEY_LEFT, 12, 11}, {KEY_RIGHT, 25, 0}, {KEY_TAB, 25, 0}, {KEY_RIGHT, 7, 8}};
   for (const Case& c : cases) {
     v->INSC = uint8_t(c.from);
     fieldkey(*v, c.key);
@@ -149,33 +144,33 @@ TEST_F(Instruments, FieldStepsWrapAndLeaveOtherBits) {
     uint8_t before, after;
   };
   const Case cases[] = {
-      {"modulator AR up", 0, UP, 3, 0x5A, 0x6A},
-      {"modulator DR down from 0", 1, DOWN, 3, 0x50, 0x5F},
-      {"modulator SL up from 15", 2, UP, 4, 0xF3, 0x03},
-      {"modulator RR up", 3, UP, 4, 0x3E, 0x3F},
-      {"modulator ML up from 15", 4, UP, 1, 0xAF, 0xA0},
-      {"modulator KS up from 3, TL kept", 5, UP, 2, 0xE5, 0x25},
-      {"modulator TL down from 0", 6, DOWN, 2, 0x80, 0xBF},
-      {"modulator WS up from 3, bits 7..2 kept", 7, UP, 5, 0xFF, 0xFC},
-      {"modulator A toggles", 8, UP, 1, 0x00, 0x80},
-      {"modulator V toggles", 9, DOWN, 1, 0xFF, 0xBF},
-      {"modulator E toggles", 10, UP, 1, 0x20, 0x00},
-      {"modulator K toggles", 11, DOWN, 1, 0x00, 0x10},
-      {"carrier AR down", 12, DOWN, 8, 0x12, 0x02},
-      {"carrier DR up", 13, UP, 8, 0x12, 0x13},
-      {"carrier SL down", 14, DOWN, 9, 0x21, 0x11},
-      {"carrier RR up from 15", 15, UP, 9, 0x2F, 0x20},
-      {"carrier ML down from 0", 16, DOWN, 6, 0xF0, 0xFF},
-      {"carrier KS down from 0", 17, DOWN, 7, 0x01, 0xC1},
-      {"carrier TL up from 63", 18, UP, 7, 0xFF, 0xC0},
-      {"carrier WS down from 0, bits 7..2 kept", 19, DOWN, 10, 0xA8, 0xAB},
-      {"carrier A", 20, DOWN, 6, 0x7F, 0xFF},
-      {"carrier V", 21, UP, 6, 0x40, 0x00},
-      {"carrier E", 22, UP, 6, 0x00, 0x20},
-      {"carrier K", 23, UP, 6, 0xEF, 0xFF},
-      {"FB down from 0", 24, DOWN, 0, 0x01, 0x0F},
-      {"FB up", 24, UP, 0, 0xF3, 0xF5},
-      {"C up from 1", 25, UP, 0, 0x0F, 0x0E},
+      {"modulator AR up", 0, KEY_UP, 3, 0x5A, 0x6A},
+      {"modulator DR down from 0", 1, KEY_DOWN, 3, 0x50, 0x5F},
+      {"modulator SL up from 15", 2, KEY_UP, 4, 0xF3, 0x03},
+      {"modulator RR up", 3, KEY_UP, 4, 0x3E, 0x3F},
+      {"modulator ML up from 15", 4, KEY_UP, 1, 0xAF, 0xA0},
+      {"modulator KS up from 3, TL kept", 5, KEY_UP, 2, 0xE5, 0x25},
+      {"modulator TL down from 0", 6, KEY_DOWN, 2, 0x80, 0xBF},
+      {"modulator WS up from 3, bits 7..2 kept", 7, KEY_UP, 5, 0xFF, 0xFC},
+      {"modulator A toggles", 8, KEY_UP, 1, 0x00, 0x80},
+      {"modulator V toggles", 9, KEY_DOWN, 1, 0xFF, 0xBF},
+      {"modulator E toggles", 10, KEY_UP, 1, 0x20, 0x00},
+      {"modulator K toggles", 11, KEY_DOWN, 1, 0x00, 0x10},
+      {"carrier AR down", 12, KEY_DOWN, 8, 0x12, 0x02},
+      {"carrier DR up", 13, KEY_UP, 8, 0x12, 0x13},
+      {"carrier SL down", 14, KEY_DOWN, 9, 0x21, 0x11},
+      {"carrier RR up from 15", 15, KEY_UP, 9, 0x2F, 0x20},
+      {"carrier ML down from 0", 16, KEY_DOWN, 6, 0xF0, 0xFF},
+      {"carrier KS down from 0", 17, KEY_DOWN, 7, 0x01, 0xC1},
+      {"carrier TL up from 63", 18, KEY_UP, 7, 0xFF, 0xC0},
+      {"carrier WS down from 0, bits 7..2 kept", 19, KEY_DOWN, 10, 0xA8, 0xAB},
+      {"carrier A", 20, KEY_DOWN, 6, 0x7F, 0xFF},
+      {"carrier V", 21, KEY_UP, 6, 0x40, 0x00},
+      {"carrier E", 22, KEY_UP, 6, 0x00, 0x20},
+      {"carrier K", 23, KEY_UP, 6, 0xEF, 0xFF},
+      {"FB down from 0", 24, KEY_DOWN, 0, 0x01, 0x0F},
+      {"FB up", 24, KEY_UP, 0, 0xF3, 0xF5},
+      {"C up from 1", 25, KEY_UP, 0, 0x0F, 0x0E},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,13 +197,13 @@ TEST_F(Instruments, NamesAreTypedAnew) {
   };
   std::vector<uint16_t> nine;
   for (char c : std::string("ABCDEFGHI")) nine.push_back(uint8_t(c));
-  nine.push_back(ENTER);
+  nine.push_back(KEY_ENTER);
   const Case cases[] = {
       {"nine characters", nine, "ABCDEFGH"},
-      {"Backspace", {'A', 'B', BACKSPACE, 'C', ENTER}, "AC      "},
-      {"Backspace at the start", {BACKSPACE, 'x', ENTER}, "x       "},
-      {"Esc", {'X', 'Y', ESC}, iname(17)},
-      {"nothing typed", {ENTER}, "        "},
+      {"Backspace", {'A', 'B', KEY_BACKSPACE, 'C', KEY_ENTER}, "AC      "},
+      {"Backspace at the start", {KEY_BACKSPACE, 'x', KEY_ENTER}, "x       "},
+      {"Esc", {'X', 'Y', KEY_ESC}, iname(17)},
+      {"nothing typed", {KEY_ENTER}, "        "},
   };
   for (void (*key)(Vordane&, uint16_t) : {instrumentkey, fieldkey}) {
     for (const Case& c : cases) {
@@ -216,7 +211,7 @@ TEST_F(Instruments, NamesAreTypedAnew) {
       fill();
       select(12, 5);
       for (uint16_t k : c.keys) ASSERT_TRUE(pc_pushkey(*pc, k));
-      key(*v, SPACE);
+      key(*v, KEY_SPACE);
       EXPECT_EQ(name(17), c.want);
       EXPECT_EQ(name(16), iname(16));
     }
@@ -229,18 +224,18 @@ TEST_F(Instruments, BankKeys) {
   std::memcpy(&v->SAVINS[0], "Bass    \x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B", BANKREC);
   std::memcpy(&v->SAVINS[BANKREC], "Piano   \x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B", BANKREC);
   select(0, 2);
-  type({DOWN, ENTER});
-  instrumentkey(*v, BACKSPACE);
+  type({KEY_DOWN, KEY_ENTER});
+  instrumentkey(*v, KEY_BACKSPACE);
   EXPECT_EQ(name(2), "Piano   ");
   EXPECT_EQ(v->ins[2][0], 0x11);
   EXPECT_EQ(v->ALP, 1);
   // F4 stores the current instrument, from either mode.
   std::memcpy(v->insn[3], "Organ   ", 8);
   select(0, 3);
-  instrumentkey(*v, F4);
+  instrumentkey(*v, KEY_F4);
   std::memcpy(v->insn[4], "Alto    ", 8);
   select(0, 4);
-  fieldkey(*v, F4);
+  fieldkey(*v, KEY_F4);
   ASSERT_EQ(v->NOIS, 4);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&v->SAVINS[0]), 8), "Alto    ");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&v->SAVINS[2 * BANKREC]), 8), "Organ   ");
@@ -251,8 +246,10 @@ TEST_F(Instruments, OtherKeysChangeNothing) {
   select(20, 5);
   v->INSC = 3;
   std::vector<uint8_t> ins(&v->ins[0][0], &v->ins[0][0] + sizeof v->ins);
-  for (uint16_t key : {LEFT, RIGHT, TAB, uint16_t(0x1E61), uint16_t(0x3F00)}) instrumentkey(*v, key);
-  for (uint16_t key : {HOME, END, PGUP, PGDN, INS, DEL, BACKSPACE, uint16_t(0x1E61)}) fieldkey(*v, key);
+  using Keys = std::initializer_list<uint16_t>;
+  for (uint16_t key : Keys{KEY_LEFT, KEY_RIGHT, KEY_TAB, key_of_char('a'), KEY_F5}) instrumentkey(*v, key);
+  for (uint16_t key : Keys{KEY_HOME, KEY_END, KEY_PGUP, KEY_PGDN, KEY_INS, KEY_DEL, KEY_BACKSPACE, key_of_char('a')})
+    fieldkey(*v, key);
   EXPECT_EQ(std::vector<uint8_t>(&v->ins[0][0], &v->ins[0][0] + sizeof v->ins), ins);
   EXPECT_EQ(v->INSB, 20);
   EXPECT_EQ(v->INSO, 5);

@@ -9,8 +9,6 @@ namespace {
 
 using namespace fresh;
 
-constexpr uint16_t DOT = 0x342E;
-
 using List = std::vector<uint8_t>;
 
 struct OrderMode : Editing {
@@ -30,11 +28,11 @@ TEST_F(OrderMode, CursorMovesWrapAroundTheList) {
     uint8_t from, to;
   };
   const Case cases[] = {
-      {UP, 0, 127},      {UP, 40, 39},    {DOWN, 127, 0},     {DOWN, 40, 41},
-      {LEFT, 5, 101},    {SHIFTTAB, 5, 101}, {LEFT, 40, 8},   {RIGHT, 100, 4},
-      {TAB, 100, 4},     {RIGHT, 8, 40},  {PGUP, 3, 123},     {PGUP, 40, 32},
-      {PGDN, 125, 5},    {PGDN, 40, 48},  {HOME, 77, 64},     {HOME, 31, 0},
-      {END, 77, 95},     {END, 96, 127},
+      {KEY_UP, 0, 127},      {KEY_UP, 40, 39},    {KEY_DOWN, 127, 0},     {KEY_DOWN, 40, 41},
+      {KEY_LEFT, 5, 101},    {KEY_SHIFT_TAB, 5, 101}, {KEY_LEFT, 40, 8},   {KEY_RIGHT, 100, 4},
+      {KEY_TAB, 100, 4},     {KEY_RIGHT, 8, 40},  {KEY_PGUP, 3, 123},     {KEY_PGUP, 40, 32},
+      {KEY_PGDN, 125, 5},    {KEY_PGDN, 40, 48},  {KEY_HOME, 77, 64},     {KEY_HOME, 31, 0},
+      {KEY_END, 77, 95},     {KEY_END, 96, 127},
   };
   for (const Case& c : cases) {
     v->ORD = c.from;
@@ -53,13 +51,13 @@ TEST_F(OrderMode, PatternNumberEntry) {
     uint8_t entry, next;  // the entry starts as 0x22
   };
   const Case cases[] = {
-      {"85 folds", ENTER, {typed('8'), typed('5')}, 10, 0x05, 11},
-      {"3 Enter", SPACE, {typed('3'), ENTER}, 10, 0x03, 11},
-      {"7f", ENTER, {typed('7'), typed('f')}, 10, 0x7F, 11},
-      {"Esc", ENTER, {ESC}, 10, 0x22, 10},
-      {"Enter alone", SPACE, {ENTER}, 10, 0x22, 10},
-      {"ff cancels", ENTER, {typed('f'), typed('f')}, 10, 0x22, 10},
-      {"on 127 wraps", ENTER, {typed('1'), typed('0')}, 127, 0x10, 0},
+      {"85 folds", KEY_ENTER, {key_of_char('8'), key_of_char('5')}, 10, 0x05, 11},
+      {"3 Enter", KEY_SPACE, {key_of_char('3'), KEY_ENTER}, 10, 0x03, 11},
+      {"7f", KEY_ENTER, {key_of_char('7'), key_of_char('f')}, 10, 0x7F, 11},
+      {"Esc", KEY_ENTER, {KEY_ESC}, 10, 0x22, 10},
+      {"Enter alone", KEY_SPACE, {KEY_ENTER}, 10, 0x22, 10},
+      {"ff cancels", KEY_ENTER, {key_of_char('f'), key_of_char('f')}, 10, 0x22, 10},
+      {"on 127 wraps", KEY_ENTER, {key_of_char('1'), key_of_char('0')}, 127, 0x10, 0},
   };
   for (const Case& c : cases) {
     clearord(*v);
@@ -77,8 +75,8 @@ TEST_F(OrderMode, PatternNumberEntry) {
 
 TEST_F(OrderMode, NumberIsTypedWhereTheEntryStands) {
   v->ORD = 77;  // column 2, line 13
-  queue({typed('4'), typed('a')});
-  orderkey(*v, ENTER);
+  queue({key_of_char('4'), key_of_char('a')});
+  orderkey(*v, KEY_ENTER);
   EXPECT_EQ(ch(29, 74), '4');
   EXPECT_EQ(ch(29, 75), 'A');
 }
@@ -102,14 +100,14 @@ TEST_F(OrderMode, EndMarkerInsertAndDelete) {
     uint8_t next;
   };
   const Case cases[] = {
-      {"Ins on 0", with({1, 2, 3}), 0, INS, with({255, 1, 2, 3}), 0},
-      {"Del on 1", with({1, 2, 3}), 1, DEL, with({1, 3}), 1},
-      {"Ins on 0 of a full list", numbers, 0, INS, numbersins0, 0},
-      {"Del on 0 of a full list", numbers, 0, DEL, numbersdel0, 0},
-      {"Ins on 127", numbers, 127, INS, numbers127, 127},
-      {"Del on 127", numbers, 127, DEL, numbers127, 127},
-      {". on 1", with({1, 2, 3}), 1, DOT, with({1, 255, 3}), 2},
-      {". on 127", numbers, 127, DOT, numbers127, 0},
+      {"Ins on 0", with({1, 2, 3}), 0, KEY_INS, with({255, 1, 2, 3}), 0},
+      {"Del on 1", with({1, 2, 3}), 1, KEY_DEL, with({1, 3}), 1},
+      {"Ins on 0 of a full list", numbers, 0, KEY_INS, numbersins0, 0},
+      {"Del on 0 of a full list", numbers, 0, KEY_DEL, numbersdel0, 0},
+      {"Ins on 127", numbers, 127, KEY_INS, numbers127, 127},
+      {"Del on 127", numbers, 127, KEY_DEL, numbers127, 127},
+      {". on 1", with({1, 2, 3}), 1, key_of_char('.'), with({1, 255, 3}), 2},
+      {". on 127", numbers, 127, key_of_char('.'), numbers127, 0},
   };
   for (const Case& c : cases) {
     set(c.before);
@@ -123,13 +121,13 @@ TEST_F(OrderMode, EndMarkerInsertAndDelete) {
 TEST_F(OrderMode, F8ClearsTheListAfterYes) {
   set(with({1, 2, 3}));
   v->ORD = 2;
-  queue({NO});
-  orderkey(*v, F8);
+  queue({key_of_char('n')});
+  orderkey(*v, KEY_F8);
   EXPECT_EQ(list(), with({1, 2, 3}));
   EXPECT_EQ(v->ORD, 2);
 
-  queue({0x1559, ESC, ENTER, YES});  // only a lower-case "y" answers
-  orderkey(*v, F8);
+  queue({0x1559, KEY_ESC, KEY_ENTER, key_of_char('y')});  // only a lower-case "y" answers
+  orderkey(*v, KEY_F8);
   EXPECT_EQ(list(), List(128, 255));
   EXPECT_EQ(v->ORD, 0);
   EXPECT_FALSE(pc_key_waiting(*pc));

@@ -10,12 +10,6 @@ namespace {
 
 using namespace fresh;
 
-constexpr uint16_t DOT = 0x342E, LBRACKET = 0x1A5B, LBRACE = 0x1A7B, RBRACKET = 0x1B5D,
-                   RBRACE = 0x1B7D, SEMICOLON = 0x273B, APOSTROPHE = 0x2827, ALT_B = 0x3000,
-                   ALT_E = 0x1200, ALT_L = 0x2600, ALT_U = 0x1600, ALT_C = 0x2E00, ALT_O = 0x1800,
-                   ALT_Z = 0x2C00, ALT_Q = 0x1000, ALT_A = 0x1E00, ALT_W = 0x1100,
-                   ALT_S = 0x1F00;
-
 using Pattern = std::vector<uint8_t>;
 
 struct PatternMode : Editing {
@@ -83,7 +77,7 @@ TEST_F(PatternSound, NoteSoundsOnTheCurrentVoiceWithTheCurrentInstrument) {
   at(31, 3);             // odd voice: right chip, channel 1
   put(3, 31, 0xFF, 0x02, 0xFF);
   pc->recorder = &rec;
-  patternkey(*v, typed('e'));
+  patternkey(*v, key_of_char('e'));
   pc->recorder = nullptr;
 
   uint8_t index[0x400] = {};
@@ -115,19 +109,19 @@ TEST_F(PatternMode, CellEntries) {
     uint8_t next;     // TRAK afterwards; it starts at 9
   };
   const Case cases[] = {
-      {"[45 folds", LBRACKET, {typed('4'), typed('5')}, 0x43, 0x05, 0x20, 9},
-      {"[7 Enter", LBRACKET, {typed('7'), ENTER}, 0x43, 0x07, 0x20, 9},
-      {"[3f", LBRACKET, {typed('3'), typed('f')}, 0x43, 0x3F, 0x20, 9},
-      {"[ Esc", LBRACKET, {ESC}, 0x43, 0x10, 0x20, 9},
-      {"[ Enter", LBRACKET, {ENTER}, 0x43, 0x10, 0x20, 9},
-      {"[4 Esc", LBRACKET, {typed('4'), ESC}, 0x43, 0x10, 0x20, 9},
-      {"[ff cancels", LBRACKET, {typed('f'), typed('f')}, 0x43, 0x10, 0x20, 9},
-      {"]2a", RBRACKET, {typed('2'), typed('a')}, 0x43, 0x10, 0x2A, 9},
-      {"]7f folds", RBRACKET, {typed('7'), typed('f')}, 0x43, 0x10, 0x3F, 9},
-      {"] Esc", RBRACKET, {ESC}, 0x43, 0x10, 0x20, 9},
-      {"{", LBRACE, {}, 0x43, 0xFF, 0x20, 9},
-      {"}", RBRACE, {}, 0x43, 0x10, 0xFF, 9},
-      {".", DOT, {}, 0xFF, 0x10, 0x20, 10},
+      {"[45 folds", key_of_char('['), {key_of_char('4'), key_of_char('5')}, 0x43, 0x05, 0x20, 9},
+      {"[7 Enter", key_of_char('['), {key_of_char('7'), KEY_ENTER}, 0x43, 0x07, 0x20, 9},
+      {"[3f", key_of_char('['), {key_of_char('3'), key_of_char('f')}, 0x43, 0x3F, 0x20, 9},
+      {"[ Esc", key_of_char('['), {KEY_ESC}, 0x43, 0x10, 0x20, 9},
+      {"[ Enter", key_of_char('['), {KEY_ENTER}, 0x43, 0x10, 0x20, 9},
+      {"[4 Esc", key_of_char('['), {key_of_char('4'), KEY_ESC}, 0x43, 0x10, 0x20, 9},
+      {"[ff cancels", key_of_char('['), {key_of_char('f'), key_of_char('f')}, 0x43, 0x10, 0x20, 9},
+      {"]2a", key_of_char(']'), {key_of_char('2'), key_of_char('a')}, 0x43, 0x10, 0x2A, 9},
+      {"]7f folds", key_of_char(']'), {key_of_char('7'), key_of_char('f')}, 0x43, 0x10, 0x3F, 9},
+      {"] Esc", key_of_char(']'), {KEY_ESC}, 0x43, 0x10, 0x20, 9},
+      {"{", key_of_char('{'), {}, 0x43, 0xFF, 0x20, 9},
+      {"}", key_of_char('}'), {}, 0x43, 0x10, 0xFF, 9},
+      {".", key_of_char('.'), {}, 0xFF, 0x10, 0x20, 10},
   };
   for (const Case& c : cases) {
     clearpat(*v);
@@ -147,16 +141,16 @@ TEST_F(PatternMode, CellEntries) {
 
 TEST_F(PatternMode, EntriesAreTypedWhereTheDetailColumnAndMarkerStand) {
   at(9, 4);
-  queue({typed('4'), typed('5')});
-  patternkey(*v, LBRACKET);
+  queue({key_of_char('4'), key_of_char('5')});
+  patternkey(*v, key_of_char('['));
   EXPECT_EQ(ch(25, 5), '4');
   EXPECT_EQ(ch(25, 6), '5');
-  queue({typed('2'), typed('a')});
-  patternkey(*v, RBRACKET);
+  queue({key_of_char('2'), key_of_char('a')});
+  patternkey(*v, key_of_char(']'));
   EXPECT_EQ(ch(25, 7), '2');
   EXPECT_EQ(ch(25, 8), 'A');
-  queue({typed('1'), typed('7')});
-  patternkey(*v, APOSTROPHE);
+  queue({key_of_char('1'), key_of_char('7')});
+  patternkey(*v, key_of_char('\''));
   EXPECT_EQ(ch(25, 2), '1');
   EXPECT_EQ(ch(25, 3), '7');
 }
@@ -169,12 +163,12 @@ TEST_F(PatternMode, PatternEndAndJump) {
     uint8_t jump, jumpt;  // they start as 31 and 5; the cursor is on row 12
   };
   const Case cases[] = {
-      {";", SEMICOLON, {}, 12, 0xFF},
-      {"'12", APOSTROPHE, {typed('1'), typed('2')}, 12, 0x12},
-      {"'9a folds", APOSTROPHE, {typed('9'), typed('a')}, 12, 0x1A},
-      {"'0 Enter", APOSTROPHE, {typed('0'), ENTER}, 12, 0x00},
-      {"' Esc", APOSTROPHE, {ESC}, 31, 5},
-      {"'ff", APOSTROPHE, {typed('f'), typed('f')}, 31, 5},
+      {";", key_of_char(';'), {}, 12, 0xFF},
+      {"'12", key_of_char('\''), {key_of_char('1'), key_of_char('2')}, 12, 0x12},
+      {"'9a folds", key_of_char('\''), {key_of_char('9'), key_of_char('a')}, 12, 0x1A},
+      {"'0 Enter", key_of_char('\''), {key_of_char('0'), KEY_ENTER}, 12, 0x00},
+      {"' Esc", key_of_char('\''), {KEY_ESC}, 31, 5},
+      {"'ff", key_of_char('\''), {key_of_char('f'), key_of_char('f')}, 31, 5},
   };
   for (const Case& c : cases) {
     v->JUMP = 31;
@@ -194,10 +188,10 @@ TEST_F(PatternMode, CursorMovesWrap) {
     int row, voice, nextrow, nextvoice;
   };
   const Case cases[] = {
-      {UP, 0, 3, 31, 3},      {UP, 7, 3, 6, 3},        {DOWN, 31, 3, 0, 3},
-      {DOWN, 7, 3, 8, 3},     {LEFT, 5, 0, 5, 17},     {SHIFTTAB, 5, 0, 5, 17},
-      {LEFT, 5, 9, 5, 8},     {RIGHT, 5, 17, 5, 0},    {TAB, 5, 17, 5, 0},
-      {RIGHT, 5, 9, 5, 10},
+      {KEY_UP, 0, 3, 31, 3},      {KEY_UP, 7, 3, 6, 3},        {KEY_DOWN, 31, 3, 0, 3},
+      {KEY_DOWN, 7, 3, 8, 3},     {KEY_LEFT, 5, 0, 5, 17},     {KEY_SHIFT_TAB, 5, 0, 5, 17},
+      {KEY_LEFT, 5, 9, 5, 8},     {KEY_RIGHT, 5, 17, 5, 0},    {KEY_TAB, 5, 17, 5, 0},
+      {KEY_RIGHT, 5, 9, 5, 10},
   };
   for (const Case& c : cases) {
     at(c.row, c.voice);
@@ -218,15 +212,15 @@ TEST_F(PatternMode, InsAndDelMoveOnlyTheCurrentColumn) {
     for (int r = 0; r < 32; r++) {
       if (r < row)
         c.from[r] = r;
-      else if (key == INS)
+      else if (key == KEY_INS)
         c.from[r] = r == row ? -1 : r - 1;
       else
         c.from[r] = r == 31 ? -1 : r + 1;
     }
     return c;
   };
-  const Case cases[] = {shifted(INS, 31), shifted(DEL, 31), shifted(INS, 5), shifted(DEL, 5),
-                        shifted(INS, 0), shifted(DEL, 0)};
+  const Case cases[] = {shifted(KEY_INS, 31), shifted(KEY_DEL, 31), shifted(KEY_INS, 5), shifted(KEY_DEL, 5),
+                        shifted(KEY_INS, 0), shifted(KEY_DEL, 0)};
   for (const Case& c : cases) {
     clearpat(*v);
     numbered(6);
@@ -239,7 +233,7 @@ TEST_F(PatternMode, InsAndDelMoveOnlyTheCurrentColumn) {
     for (int r = 0; r < 32; r++)
       for (int b = 0; b < 3; b++)
         want[6 * 96 + r * 3 + b] = c.from[r] < 0 ? 0xFF : uint8_t(c.from[r]);
-    EXPECT_EQ(buffer(), want) << (c.key == INS ? "Ins" : "Del") << " at " << c.row;
+    EXPECT_EQ(buffer(), want) << (c.key == KEY_INS ? "Ins" : "Del") << " at " << c.row;
     EXPECT_EQ(v->TRAK, c.row);
     EXPECT_EQ(v->JUMP, 20);
   }
@@ -249,14 +243,14 @@ TEST_F(PatternMode, ShortenedPatternComesBackShortAfterPgUpAndPgDn) {
   put(0, 10, 0x43, 0xFF, 0xFF);
   put(0, 20, 0x45, 0xFF, 0xFF);
   at(15, 2);
-  patternkey(*v, SEMICOLON);
+  patternkey(*v, key_of_char(';'));
   v->BLKB = 2;
   v->BLKE = 4;
-  patternkey(*v, PGUP);
+  patternkey(*v, KEY_PGUP);
   EXPECT_EQ(v->PAT, 1);
   EXPECT_EQ(v->JUMP, 31) << "pattern 1 is the empty 32-row pattern";
   EXPECT_EQ(cell(0, 10)[0], 0xFF);
-  patternkey(*v, PGDN);
+  patternkey(*v, KEY_PGDN);
   EXPECT_EQ(v->PAT, 0);
   EXPECT_EQ(v->JUMP, 15);
   EXPECT_EQ(v->JUMPT, 0xFF);
@@ -281,13 +275,13 @@ TEST_F(PatternMode, PatternChangeStopsAtTheEndsAndWhileTheStoreRefusesEdits) {
     uint8_t next;
   };
   const Case cases[] = {
-      {"PgDn on 0", 0, 1476, PGDN, true, 0},
-      {"PgUp on 127", 127, 1476, PGUP, true, 127},
-      {"PgUp over the limit", 5, SIZELIMIT + 1, PGUP, true, 5},
-      {"PgDn over the limit", 5, SIZELIMIT + 1, PGDN, true, 5},
-      {"PgUp over the limit, no edits", 5, SIZELIMIT + 1, PGUP, false, 6},
-      {"PgDn over the limit, no edits", 5, SIZELIMIT + 1, PGDN, false, 4},
-      {"PgUp at the limit", 5, SIZELIMIT, PGUP, true, 6},
+      {"PgDn on 0", 0, 1476, KEY_PGDN, true, 0},
+      {"PgUp on 127", 127, 1476, KEY_PGUP, true, 127},
+      {"PgUp over the limit", 5, SIZELIMIT + 1, KEY_PGUP, true, 5},
+      {"PgDn over the limit", 5, SIZELIMIT + 1, KEY_PGDN, true, 5},
+      {"PgUp over the limit, no edits", 5, SIZELIMIT + 1, KEY_PGUP, false, 6},
+      {"PgDn over the limit, no edits", 5, SIZELIMIT + 1, KEY_PGDN, false, 4},
+      {"PgUp at the limit", 5, SIZELIMIT, KEY_PGUP, true, 6},
   };
   for (const Case& c : cases) {
     clearpat(*v);
@@ -329,15 +323,15 @@ TEST_F(PatternMode, BlockMarks) {
     uint8_t b, e;
   };
   const Case cases[] = {
-      {"E below B", {{ALT_B, 10}, {ALT_E, 3}}, 3, 10},
-      {"B below E", {{ALT_B, 4}, {ALT_E, 9}}, 4, 9},
-      {"B after E, above it", {{ALT_E, 3}, {ALT_B, 10}}, 3, 10},
-      {"one row", {{ALT_B, 6}, {ALT_E, 6}}, 6, 6},
-      {"B alone", {{ALT_B, 6}}, 6, 0xFF},
-      {"E alone", {{ALT_E, 6}}, 0xFF, 6},
-      {"L", {{ALT_B, 6}, {ALT_L, 20}}, 0, 31},
-      {"U", {{ALT_L, 20}, {ALT_U, 20}}, 0xFF, 0xFF},
-      {"a new E moves the end", {{ALT_B, 4}, {ALT_E, 9}, {ALT_E, 12}}, 4, 12},
+      {"E below B", {{KEY_ALT_B, 10}, {KEY_ALT_E, 3}}, 3, 10},
+      {"B below E", {{KEY_ALT_B, 4}, {KEY_ALT_E, 9}}, 4, 9},
+      {"B after E, above it", {{KEY_ALT_E, 3}, {KEY_ALT_B, 10}}, 3, 10},
+      {"one row", {{KEY_ALT_B, 6}, {KEY_ALT_E, 6}}, 6, 6},
+      {"B alone", {{KEY_ALT_B, 6}}, 6, 0xFF},
+      {"E alone", {{KEY_ALT_E, 6}}, 0xFF, 6},
+      {"L", {{KEY_ALT_B, 6}, {KEY_ALT_L, 20}}, 0, 31},
+      {"U", {{KEY_ALT_L, 20}, {KEY_ALT_U, 20}}, 0xFF, 0xFF},
+      {"a new E moves the end", {{KEY_ALT_B, 4}, {KEY_ALT_E, 9}, {KEY_ALT_E, 12}}, 4, 12},
   };
   for (const Case& c : cases) {
     v->BLKB = v->BLKE = 0xFF;
@@ -354,18 +348,18 @@ TEST_F(PatternMode, CopyAndPasteIsCutAtRow31) {
   numbered(2);
   put(2, 6, 0xFF, 0xFF, 0xFF);  // an empty cell in the block pastes too
   at(9, 2);
-  patternkey(*v, ALT_E);
+  patternkey(*v, KEY_ALT_E);
   v->TRAK = 4;
-  patternkey(*v, ALT_B);
+  patternkey(*v, KEY_ALT_B);
   Pattern before = buffer();
-  patternkey(*v, ALT_C);
+  patternkey(*v, KEY_ALT_C);
   EXPECT_EQ(v->BLKL, 6);
   EXPECT_EQ(buffer(), before) << "copy leaves the pattern alone";
 
-  patternkey(*v, ALT_U);  // unmarking keeps the clipboard
+  patternkey(*v, KEY_ALT_U);  // unmarking keeps the clipboard
   numbered(5);
   at(28, 5);
-  patternkey(*v, ALT_O);
+  patternkey(*v, KEY_ALT_O);
   Pattern want = before;
   for (int r = 0; r < 32; r++)
     for (int b = 0; b < 3; b++) want[5 * 96 + r * 3 + b] = uint8_t(r);
@@ -378,7 +372,7 @@ TEST_F(PatternMode, CopyAndPasteIsCutAtRow31) {
 TEST_F(PatternMode, BlockCommandsNeedABlockAndPasteAClipboard) {
   numbered(0);
   Pattern before = buffer();
-  const uint16_t keys[] = {ALT_C, ALT_Z, ALT_Q, ALT_A, ALT_W, ALT_S, ALT_O};
+  const uint16_t keys[] = {KEY_ALT_C, KEY_ALT_Z, KEY_ALT_Q, KEY_ALT_A, KEY_ALT_W, KEY_ALT_S, KEY_ALT_O};
   for (uint8_t b : {uint8_t(0xFF), uint8_t(3)}) {
     v->BLKB = b;
     v->BLKE = 0xFF;
@@ -398,7 +392,7 @@ TEST_F(PatternMode, ClearBlockEmptiesOnlyItsRowsOfTheCurrentColumn) {
   Pattern want = buffer();
   for (int r = 4; r <= 9; r++)
     for (int b = 0; b < 3; b++) want[3 * 96 + r * 3 + b] = 0xFF;
-  patternkey(*v, ALT_Z);
+  patternkey(*v, KEY_ALT_Z);
   EXPECT_EQ(buffer(), want);
 }
 
@@ -408,10 +402,10 @@ TEST_F(PatternMode, PitchShiftsStopAtTheOctaveEdges) {
     uint8_t before, after;
   };
   const Case cases[] = {
-      {ALT_W, 0x3B, 0x40}, {ALT_W, 0x7B, 0x7B}, {ALT_W, 0x21, 0x22}, {ALT_W, 0x7A, 0x7B},
-      {ALT_S, 0x00, 0x00}, {ALT_S, 0x50, 0x4B}, {ALT_S, 0x21, 0x20}, {ALT_S, 0x01, 0x00},
-      {ALT_Q, 0x3B, 0x4B}, {ALT_Q, 0x70, 0x70}, {ALT_Q, 0x65, 0x75},
-      {ALT_A, 0x45, 0x35}, {ALT_A, 0x05, 0x05}, {ALT_A, 0x1B, 0x0B},
+      {KEY_ALT_W, 0x3B, 0x40}, {KEY_ALT_W, 0x7B, 0x7B}, {KEY_ALT_W, 0x21, 0x22}, {KEY_ALT_W, 0x7A, 0x7B},
+      {KEY_ALT_S, 0x00, 0x00}, {KEY_ALT_S, 0x50, 0x4B}, {KEY_ALT_S, 0x21, 0x20}, {KEY_ALT_S, 0x01, 0x00},
+      {KEY_ALT_Q, 0x3B, 0x4B}, {KEY_ALT_Q, 0x70, 0x70}, {KEY_ALT_Q, 0x65, 0x75},
+      {KEY_ALT_A, 0x45, 0x35}, {KEY_ALT_A, 0x05, 0x05}, {KEY_ALT_A, 0x1B, 0x0B},
   };
   for (const Case& c : cases) {
     clearpat(*v);
@@ -437,17 +431,17 @@ TEST_F(PatternMode, F8ClearsThePatternAfterYes) {
   v->BLKB = 2;
   v->BLKE = 5;
   at(2, 0);
-  patternkey(*v, ALT_C);
+  patternkey(*v, KEY_ALT_C);
   Pattern before = buffer(), stored = store();
 
-  queue({NO});
-  patternkey(*v, F8);
+  queue({key_of_char('n')});
+  patternkey(*v, KEY_F8);
   EXPECT_EQ(buffer(), before);
   EXPECT_EQ(v->JUMP, 15);
   EXPECT_EQ(v->JUMPT, 3);
 
-  queue({0x1559, ESC, ENTER, YES});
-  patternkey(*v, F8);
+  queue({0x1559, KEY_ESC, KEY_ENTER, key_of_char('y')});
+  patternkey(*v, KEY_F8);
   EXPECT_EQ(buffer(), Pattern(PATBYTES, 0xFF));
   EXPECT_EQ(v->JUMP, 31);
   EXPECT_EQ(v->JUMPT, 0xFF);

@@ -15,13 +15,9 @@ namespace {
 using namespace fresh;
 namespace fs = std::filesystem;
 
-constexpr uint16_t F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F6 = 0x4000, F10 = 0x4400,
-                   CTRL_Z = 0x2C1A, CTRL_Y = 0x1519, ALT_N = 0x3100, ALT_L = 0x2600, ALT_C = 0x2E00,
-                   ALT_O = 0x1800, BACKSPACE = 0x0E08;
-
 std::vector<uint16_t> text(const std::string& s) {
   std::vector<uint16_t> k;
-  for (char c : s) k.push_back(typed(c));
+  for (char c : s) k.push_back(key_of_char(c));
   return k;
 }
 
@@ -93,26 +89,26 @@ bool same(const Image& a, const Image& b) { return a.head == b.head && a.store =
 // taken); Ctrl-Z brings the song back and the cursors to where the key was
 // pressed, Ctrl-Y the change and the cursors where it left them.
 TEST_F(History, EachChangeIsOneStepWithItsCursors) {
-  const std::vector<uint16_t> piano = {F2, F4};  // a second bank record, "        "
+  const std::vector<uint16_t> piano = {KEY_F2, KEY_F4};  // a second bank record, "        "
   const struct Case {
     const char* what;
     std::vector<uint16_t> setup, change, away;
   } cases[] = {
-      {"a typed note", {F1, DOWN, DOWN}, {typed('z')}, {UP, RIGHT, F3}},
-      {"Del of a cell", {F1, typed('z'), typed('x'), UP, UP}, {DEL}, {DOWN, F2}},
-      {"a paste of a whole voice", {F1, typed('z'), typed('x'), ALT_L, ALT_C, RIGHT}, {ALT_O}, {RIGHT, F3}},
-      {"a pattern cleared", {F1, typed('z'), PGUP, typed('x'), PGDN}, {F8, YES}, {PGUP, DOWN}},
-      {"an order entry", {DOWN}, {ENTER, typed('0'), typed('5')}, {DOWN, DOWN, F1}},
-      {"an instrument field", {F2, DOWN, ENTER, RIGHT, RIGHT}, {UP}, {RIGHT, F3}},
-      {"an instrument named", {F2, DOWN}, std::vector<uint16_t>{SPACE} + text("Ba") + std::vector<uint16_t>{ENTER},
-       {DOWN, F1}},
-      {"an instrument inserted", {F2, DOWN, ENTER, UP, ESC, UP}, {INS}, {DOWN, DOWN}},
-      {"the tempo", {F1, DOWN}, text("*"), {F3}},
-      {"the whole song cleared", {F1, typed('z'), F3, ENTER, typed('0'), typed('1')}, {ALT_N, YES}, {F2}},
-      {"a bank instrument stored", std::vector<uint16_t>{F2, DOWN, SPACE} + text("Ba") + std::vector<uint16_t>{ENTER},
-       {F4}, {F1}},
+      {"a typed note", {KEY_F1, KEY_DOWN, KEY_DOWN}, {key_of_char('z')}, {KEY_UP, KEY_RIGHT, KEY_F3}},
+      {"Del of a cell", {KEY_F1, key_of_char('z'), key_of_char('x'), KEY_UP, KEY_UP}, {KEY_DEL}, {KEY_DOWN, KEY_F2}},
+      {"a paste of a whole voice", {KEY_F1, key_of_char('z'), key_of_char('x'), KEY_ALT_L, KEY_ALT_C, KEY_RIGHT}, {KEY_ALT_O}, {KEY_RIGHT, KEY_F3}},
+      {"a pattern cleared", {KEY_F1, key_of_char('z'), KEY_PGUP, key_of_char('x'), KEY_PGDN}, {KEY_F8, key_of_char('y')}, {KEY_PGUP, KEY_DOWN}},
+      {"an order entry", {KEY_DOWN}, {KEY_ENTER, key_of_char('0'), key_of_char('5')}, {KEY_DOWN, KEY_DOWN, KEY_F1}},
+      {"an instrument field", {KEY_F2, KEY_DOWN, KEY_ENTER, KEY_RIGHT, KEY_RIGHT}, {KEY_UP}, {KEY_RIGHT, KEY_F3}},
+      {"an instrument named", {KEY_F2, KEY_DOWN}, std::vector<uint16_t>{KEY_SPACE} + text("Ba") + std::vector<uint16_t>{KEY_ENTER},
+       {KEY_DOWN, KEY_F1}},
+      {"an instrument inserted", {KEY_F2, KEY_DOWN, KEY_ENTER, KEY_UP, KEY_ESC, KEY_UP}, {KEY_INS}, {KEY_DOWN, KEY_DOWN}},
+      {"the tempo", {KEY_F1, KEY_DOWN}, text("*"), {KEY_F3}},
+      {"the whole song cleared", {KEY_F1, key_of_char('z'), KEY_F3, KEY_ENTER, key_of_char('0'), key_of_char('1')}, {KEY_ALT_N, key_of_char('y')}, {KEY_F2}},
+      {"a bank instrument stored", std::vector<uint16_t>{KEY_F2, KEY_DOWN, KEY_SPACE} + text("Ba") + std::vector<uint16_t>{KEY_ENTER},
+       {KEY_F4}, {KEY_F1}},
       // The browser is left with the change: these keys end where a test can look.
-      {"a bank instrument deleted", piano, {BACKSPACE, DOWN, DEL, ESC}, {F1}},
+      {"a bank instrument deleted", piano, {KEY_BACKSPACE, KEY_DOWN, KEY_DEL, KEY_ESC}, {KEY_F1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,10 +126,10 @@ TEST_F(History, EachChangeIsOneStepWithItsCursors) {
     ASSERT_FALSE(same(before, after)) << "the keys change something";
     EXPECT_EQ(v->undo.size(), steps + 1) << "one step";
     keys(c.away);
-    keys({CTRL_Z});
+    keys({KEY_CTRL_Z});
     EXPECT_TRUE(same(image(), before));
     EXPECT_EQ(where(), at);
-    keys({CTRL_Y});
+    keys({KEY_CTRL_Y});
     EXPECT_TRUE(same(image(), after));
     EXPECT_EQ(where(), left);
   }
@@ -142,33 +138,33 @@ TEST_F(History, EachChangeIsOneStepWithItsCursors) {
 // Moves, plays, a copy, the octave and the voice, a save that writes
 // nothing: no step.
 TEST_F(History, KeysThatChangeNothingRecordNothing) {
-  keys({F1, typed('z'), typed('x')});
+  keys({KEY_F1, key_of_char('z'), key_of_char('x')});
   size_t steps = v->undo.size();
   Image img = image();
-  keys({UP, DOWN, LEFT, RIGHT, PGUP, PGDN, typed('+'), typed('<'), typed('>'), ALT_L, ALT_C, F6, ESC, F10,
-        F3, DOWN, F2, DOWN, ENTER, RIGHT, ESC, F1});
+  keys({KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_PGUP, KEY_PGDN, key_of_char('+'), key_of_char('<'), key_of_char('>'), KEY_ALT_L, KEY_ALT_C, KEY_F6, KEY_ESC, KEY_F10,
+        KEY_F3, KEY_DOWN, KEY_F2, KEY_DOWN, KEY_ENTER, KEY_RIGHT, KEY_ESC, KEY_F1});
   EXPECT_EQ(v->undo.size(), steps);
   EXPECT_TRUE(same(image(), img));
-  keys({CTRL_Z, CTRL_Z});
+  keys({KEY_CTRL_Z, KEY_CTRL_Z});
   EXPECT_EQ(v->pat[0], 0xFF) << "both notes undone, in the order typed back";
   EXPECT_EQ(v->pat[3], 0xFF);
-  keys({CTRL_Z});
+  keys({KEY_CTRL_Z});
   EXPECT_TRUE(v->undo.empty()) << "nothing more to undo, and nothing happens";
 }
 
 // Undoing into a pattern that is not the current one brings it back; a new
 // change after an undo clears what could be redone.
 TEST_F(History, UndoGoesBackToThePatternOfTheChangeAndANewChangeEndsTheRedo) {
-  keys({F1, typed('z'), PGUP, typed('x')});
-  keys({CTRL_Z});
+  keys({KEY_F1, key_of_char('z'), KEY_PGUP, key_of_char('x')});
+  keys({KEY_CTRL_Z});
   EXPECT_EQ(v->PAT, 1);
   EXPECT_EQ(v->pat[3], 0xFF);
-  keys({CTRL_Z});
+  keys({KEY_CTRL_Z});
   EXPECT_EQ(v->PAT, 0) << "back to the pattern of the first note";
   EXPECT_EQ(v->pat[0], 0xFF);
-  keys({CTRL_Y});
+  keys({KEY_CTRL_Y});
   EXPECT_EQ(v->pat[0], 0x40);
-  keys({typed('c'), CTRL_Y});
+  keys({key_of_char('c'), KEY_CTRL_Y});
   EXPECT_TRUE(v->redo.empty());
   v->PAT = 1;
   getpattern(*v);
@@ -178,14 +174,14 @@ TEST_F(History, UndoGoesBackToThePatternOfTheChangeAndANewChangeEndsTheRedo) {
 // In the bank browser only bank steps are undone; a song step waits until
 // the browser is left.
 TEST_F(History, TheBrowserUndoesOnlyBankSteps) {
-  keys({F2, F4});  // the bank: "        " and "Piano   "
-  keys(std::vector<uint16_t>{SPACE} + text("Ba") + std::vector<uint16_t>{ENTER});
-  keys({BACKSPACE, CTRL_Z, CTRL_Z, ESC});
+  keys({KEY_F2, KEY_F4});  // the bank: "        " and "Piano   "
+  keys(std::vector<uint16_t>{KEY_SPACE} + text("Ba") + std::vector<uint16_t>{KEY_ENTER});
+  keys({KEY_BACKSPACE, KEY_CTRL_Z, KEY_CTRL_Z, KEY_ESC});
   EXPECT_EQ(std::string(reinterpret_cast<char*>(v->insn[0]), 8), "Ba      ") << "the song step waits";
   EXPECT_EQ(v->NOIS, 2);
-  keys({CTRL_Z});
+  keys({KEY_CTRL_Z});
   EXPECT_EQ(std::string(reinterpret_cast<char*>(v->insn[0]), 8), "        ");
-  keys({BACKSPACE, DOWN, CTRL_Z, ESC});
+  keys({KEY_BACKSPACE, KEY_DOWN, KEY_CTRL_Z, KEY_ESC});
   EXPECT_EQ(v->NOIS, 1) << "the store undone in the browser";
   EXPECT_EQ(v->BPLACE, 0) << "on a record that is there";
 }
@@ -194,15 +190,15 @@ TEST_F(History, TheBrowserUndoesOnlyBankSteps) {
 // few bytes, not a copy; memory stays within its bound, the oldest steps
 // going first.
 TEST_F(History, DepthAndMemory) {
-  keys({F2, ENTER});
-  for (int i = 0; i < 1100; i++) keys({i % 2 ? UP : RIGHT});
+  keys({KEY_F2, KEY_ENTER});
+  for (int i = 0; i < 1100; i++) keys({i % 2 ? KEY_UP : KEY_RIGHT});
   EXPECT_EQ(v->undo.size(), 550u);
-  for (int i = 0; i < 500; i++) keys({F3, F1, F2, ENTER, UP});  // 500 more, with mode changes between
+  for (int i = 0; i < 500; i++) keys({KEY_F3, KEY_F1, KEY_F2, KEY_ENTER, KEY_UP});  // 500 more, with mode changes between
   Image full = image();
-  for (int i = 0; i < 1050; i++) keys({CTRL_Z});
+  for (int i = 0; i < 1050; i++) keys({KEY_CTRL_Z});
   EXPECT_TRUE(v->undo.empty());
   for (uint8_t b : v->ins[0]) EXPECT_EQ(b, 0) << "every field step undone";
-  for (int i = 0; i < 1050; i++) keys({CTRL_Y});
+  for (int i = 0; i < 1050; i++) keys({KEY_CTRL_Y});
   EXPECT_TRUE(same(image(), full));
 
   // Patterns 1 to 13 full (61 KB); a note in pattern 0 moves all of them.
@@ -218,22 +214,22 @@ TEST_F(History, DepthAndMemory) {
   v->PAT = 0;
   getpattern(*v);
   keepstart(*v);
-  keys({F1, DOWN, typed('z')});
+  keys({KEY_F1, KEY_DOWN, key_of_char('z')});
   ASSERT_EQ(v->undo.size(), 1u);
   EXPECT_LT(v->undo.back().bytes, 1200u);
 
   v->HISTORYMAX = 20000;
-  keys({F2, ENTER});
+  keys({KEY_F2, KEY_ENTER});
   std::vector<std::vector<uint8_t>> heads = {image().head};
   for (int i = 0; i < 300; i++) {
-    keys({RIGHT, UP});
+    keys({KEY_RIGHT, KEY_UP});
     heads.push_back(image().head);
   }
   EXPECT_LE(v->historybytes, v->HISTORYMAX);
   size_t kept = v->undo.size();
   EXPECT_LT(kept, 300u);
   EXPECT_GT(kept, 50u);
-  for (size_t i = 0; i < kept; i++) keys({CTRL_Z});
+  for (size_t i = 0; i < kept; i++) keys({KEY_CTRL_Z});
   EXPECT_TRUE(image().head == heads[300 - kept]) << "the oldest steps were dropped, the newest undone";
 }
 

@@ -6,7 +6,6 @@ namespace {
 
 using namespace fresh;
 
-constexpr uint16_t ALT_M = 0x3200, ALT_T = 0x1400, F1 = 0x3B00;
 constexpr uint32_t ALL = (1u << 18) - 1;
 
 struct Voices : Editing {
@@ -18,8 +17,8 @@ struct Voices : Editing {
   }
   void press(uint8_t voice, uint16_t key) {
     v->CV = voice;
-    queue({key, F1});
-    ASSERT_EQ(getinput(*v), F1) << "the key is consumed";
+    queue({key, KEY_F1});
+    ASSERT_EQ(getinput(*v), KEY_F1) << "the key is consumed";
   }
   uint8_t attr(int row, int col) const { return pc->video[row * 160 + col * 2 + 1]; }
 };
@@ -32,14 +31,14 @@ TEST_F(Voices, MuteAndSoloKeepTheMutesForWhenTheSoloEnds) {
     uint32_t silent;
   };
   const Step steps[] = {
-      {0, ALT_M, 1u << 0},
-      {3, ALT_M, 1u << 0 | 1u << 3},
-      {5, ALT_T, ALL & ~(1u << 5)},          // only the solo voice sounds
-      {5, ALT_M, ALL & ~(1u << 5)},          // a mute under the solo waits
-      {9, ALT_T, ALL & ~(1u << 9)},          // the solo moves
-      {9, ALT_T, 1u << 0 | 1u << 3 | 1u << 5},  // and ends: the mutes count again
-      {3, ALT_M, 1u << 0 | 1u << 5},
-      {3, ALT_T, ALL & ~(1u << 3)},          // a muted voice can be the solo voice
+      {0, KEY_ALT_M, 1u << 0},
+      {3, KEY_ALT_M, 1u << 0 | 1u << 3},
+      {5, KEY_ALT_T, ALL & ~(1u << 5)},          // only the solo voice sounds
+      {5, KEY_ALT_M, ALL & ~(1u << 5)},          // a mute under the solo waits
+      {9, KEY_ALT_T, ALL & ~(1u << 9)},          // the solo moves
+      {9, KEY_ALT_T, 1u << 0 | 1u << 3 | 1u << 5},  // and ends: the mutes count again
+      {3, KEY_ALT_M, 1u << 0 | 1u << 5},
+      {3, KEY_ALT_T, ALL & ~(1u << 3)},          // a muted voice can be the solo voice
   };
   for (const Step& s : steps) {
     press(s.voice, s.key);
@@ -62,11 +61,11 @@ TEST_F(Voices, TheCardLeavesOutTheChannelsTheDriverPutsTheVoicesOn) {
   };
   for (const Case& c : cases) {
     restart(c.card);
-    press(0, ALT_M);
-    press(3, ALT_M);
-    press(4, ALT_M);
+    press(0, KEY_ALT_M);
+    press(3, KEY_ALT_M);
+    press(4, KEY_ALT_M);
     if (c.toggle) {
-      queue({typed('='), F1});
+      queue({key_of_char('='), KEY_F1});
       getinput(*v);
     }
     EXPECT_EQ(pc->card.silent[0], c.left) << card_name(c.card) << c.toggle;
@@ -92,7 +91,7 @@ TEST_F(Voices, MuteAndSoloDoNotStopPlayAndChangeNoRegister) {
     return writes;
   };
   auto plain = play({});
-  EXPECT_EQ(play({ALT_M, ALT_T, ALT_T}), plain) << "the driver was told nothing more";
+  EXPECT_EQ(play({KEY_ALT_M, KEY_ALT_T, KEY_ALT_T}), plain) << "the driver was told nothing more";
   EXPECT_EQ(v->SILENT, 1u << 0);
 }
 
@@ -102,7 +101,7 @@ TEST_F(Voices, SilentVoicesAreDrawnDarkGrey) {
   cell(4, 0)[0] = 0x30;
   v->ACP = 1;
   v->TRAK = 0;
-  press(3, ALT_M);
+  press(3, KEY_ALT_M);
   // Voice 3 (columns 22..24), its note and dots; voice 4 keeps its colours.
   EXPECT_EQ(attr(16, 22), 0x18) << "the cursor's blue over dark grey";
   EXPECT_EQ(attr(17, 22), 0x08);
@@ -113,11 +112,11 @@ TEST_F(Voices, SilentVoicesAreDrawnDarkGrey) {
     EXPECT_EQ(attr(16, c), 0x18) << c;
     EXPECT_EQ(attr(17, c), 0x08) << c;
   }
-  press(4, ALT_T);  // the solo: every other voice dark, voice 4 as ever
+  press(4, KEY_ALT_T);  // the solo: every other voice dark, voice 4 as ever
   EXPECT_EQ(attr(17, 13), 0x08);
   EXPECT_EQ(attr(16, 25), 0x1A);
   EXPECT_EQ(attr(16, 11), 0x1F);
-  press(4, ALT_T);
+  press(4, KEY_ALT_T);
   EXPECT_EQ(attr(17, 13), 0x02);
   EXPECT_EQ(attr(17, 22), 0x08) << "voice 3 is still muted";
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 // A test that runs out of keys switches the PC off instead of hanging: the
 // key read then throws PcPowerOff.

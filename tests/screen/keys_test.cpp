@@ -7,14 +7,14 @@ TEST_F(Views, TwoDigitEntry) {
     uint8_t result;
     const char* cells;
   } cases[] = {
-      {{ENTER}, 0xFF, "\xFA\xFA"},
-      {{ESC}, 0xFF, "\xFA\xFA"},
-      {{'7', ENTER}, 0x07, "7\xFA"},
+      {{KEY_ENTER}, 0xFF, "\xFA\xFA"},
+      {{KEY_ESC}, 0xFF, "\xFA\xFA"},
+      {{'7', KEY_ENTER}, 0x07, "7\xFA"},
       {{'A', 'F', 'a', 'b'}, 0xAB, "AB"},
-      {{BACKSPACE, '3', 'c'}, 0x3C, "3C"},
-      {{'5', BACKSPACE, '9', ENTER}, 0x09, "9\xFA"},
+      {{KEY_BACKSPACE, '3', 'c'}, 0x3C, "3C"},
+      {{'5', KEY_BACKSPACE, '9', KEY_ENTER}, 0x09, "9\xFA"},
       {{'5', 'x', 'G', '0'}, 0x50, "50"},
-      {{'1', ESC}, 0xFF, "1\xFA"},
+      {{'1', KEY_ESC}, 0xFF, "1\xFA"},
       {{'f', 'f'}, 0xFF, "FF"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "host/sdl/keys.h"
 
 #include "host/host.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -39,12 +40,15 @@ struct FixedKey {
 };
 
 const FixedKey FIXED_KEYS[] = {
-    {SDL_SCANCODE_UP, 0x4800},          {SDL_SCANCODE_DOWN, 0x5000},      {SDL_SCANCODE_LEFT, 0x4B00},
-    {SDL_SCANCODE_RIGHT, 0x4D00},       {SDL_SCANCODE_PAGEUP, 0x4900},    {SDL_SCANCODE_PAGEDOWN, 0x5100},
-    {SDL_SCANCODE_HOME, 0x4700},        {SDL_SCANCODE_END, 0x4F00},       {SDL_SCANCODE_INSERT, 0x5200},
-    {SDL_SCANCODE_DELETE, 0x5300},      {SDL_SCANCODE_RETURN, 0x1C0D},    {SDL_SCANCODE_ESCAPE, 0x011B},
-    {SDL_SCANCODE_BACKSPACE, 0x0E08},   {SDL_SCANCODE_KP_MULTIPLY, 0x372A}, {SDL_SCANCODE_KP_MINUS, 0x4A2D},
-    {SDL_SCANCODE_KP_PLUS, 0x4E2B},     {SDL_SCANCODE_KP_DIVIDE, 0xE02F}, {SDL_SCANCODE_KP_ENTER, 0xE00D},
+    {SDL_SCANCODE_UP, KEY_UP},               {SDL_SCANCODE_DOWN, KEY_DOWN},
+    {SDL_SCANCODE_LEFT, KEY_LEFT},           {SDL_SCANCODE_RIGHT, KEY_RIGHT},
+    {SDL_SCANCODE_PAGEUP, KEY_PGUP},         {SDL_SCANCODE_PAGEDOWN, KEY_PGDN},
+    {SDL_SCANCODE_HOME, KEY_HOME},           {SDL_SCANCODE_END, KEY_END},
+    {SDL_SCANCODE_INSERT, KEY_INS},          {SDL_SCANCODE_DELETE, KEY_DEL},
+    {SDL_SCANCODE_RETURN, KEY_ENTER},        {SDL_SCANCODE_ESCAPE, KEY_ESC},
+    {SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE}, {SDL_SCANCODE_KP_MULTIPLY, KEY_PAD_STAR},
+    {SDL_SCANCODE_KP_MINUS, KEY_PAD_MINUS},  {SDL_SCANCODE_KP_PLUS, KEY_PAD_PLUS},
+    {SDL_SCANCODE_KP_DIVIDE, KEY_PAD_SLASH}, {SDL_SCANCODE_KP_ENTER, KEY_PAD_ENTER},
 };
 
 // The keypad's digits: a digit with NumLock (Shift turns it round), else
@@ -122,11 +126,10 @@ char32_t sdl_utf8_next(const char* text, int* taken) {
 uint16_t sdl_key_code(const SdlKeyPress& k) {
   bool shift = k.mod & KMOD_SHIFT, ctrl = k.mod & KMOD_CTRL, alt = k.mod & KMOD_ALT;
   SDL_Scancode sc = k.scancode;
-  if (sc == SDL_SCANCODE_TAB) return shift ? 0x0F00 : 0x0F09;
+  if (sc == SDL_SCANCODE_TAB) return shift ? KEY_SHIFT_TAB : KEY_TAB;
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-    // F1..F10 alone, with Shift, Ctrl, Alt: four runs of ten scan codes.
-    uint8_t first = alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B;
-    return uint16_t((first + (sc - SDL_SCANCODE_F1)) << 8);
+    uint16_t first = alt ? KEY_ALT_F1 : ctrl ? KEY_CTRL_F1 : shift ? KEY_SHIFT_F1 : KEY_F1;
+    return uint16_t(first + ((sc - SDL_SCANCODE_F1) << 8));
   }
   for (const PadKey& p : PAD_KEYS)
     if (p.sdl == sc)

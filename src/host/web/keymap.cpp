@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -39,11 +40,13 @@ struct FixedKey {
 };
 
 const FixedKey FIXED_KEYS[] = {
-    {"ArrowUp", 0x4800},   {"ArrowDown", 0x5000},     {"ArrowLeft", 0x4B00},      {"ArrowRight", 0x4D00},
-    {"PageUp", 0x4900},    {"PageDown", 0x5100},      {"Home", 0x4700},           {"End", 0x4F00},
-    {"Insert", 0x5200},    {"Delete", 0x5300},        {"Enter", 0x1C0D},          {"Escape", 0x011B},
-    {"Backspace", 0x0E08}, {"Space", 0x3920},         {"NumpadMultiply", 0x372A}, {"NumpadSubtract", 0x4A2D},
-    {"NumpadAdd", 0x4E2B}, {"NumpadDivide", 0xE02F},  {"NumpadEnter", 0xE00D},
+    {"ArrowUp", KEY_UP},          {"ArrowDown", KEY_DOWN},          {"ArrowLeft", KEY_LEFT},
+    {"ArrowRight", KEY_RIGHT},    {"PageUp", KEY_PGUP},             {"PageDown", KEY_PGDN},
+    {"Home", KEY_HOME},           {"End", KEY_END},                 {"Insert", KEY_INS},
+    {"Delete", KEY_DEL},          {"Enter", KEY_ENTER},             {"Escape", KEY_ESC},
+    {"Backspace", KEY_BACKSPACE}, {"Space", KEY_SPACE},             {"NumpadMultiply", KEY_PAD_STAR},
+    {"NumpadSubtract", KEY_PAD_MINUS}, {"NumpadAdd", KEY_PAD_PLUS}, {"NumpadDivide", KEY_PAD_SLASH},
+    {"NumpadEnter", KEY_PAD_ENTER},
 };
 
 // The keypad's digits: a digit with NumLock (Shift turns it round), else the
@@ -102,13 +105,12 @@ char letter_of(const char* key, const Position* at) {
 uint16_t web_bios_key(const char* key, const char* code, unsigned mods) {
   bool shift = mods & WEB_SHIFT, altgr = mods & WEB_ALTGR;
   bool ctrl = !altgr && (mods & WEB_CTRL), alt = !altgr && (mods & WEB_ALT);
-  if (std::strcmp(code, "Tab") == 0) return shift ? 0x0F00 : 0x0F09;
+  if (std::strcmp(code, "Tab") == 0) return shift ? KEY_SHIFT_TAB : KEY_TAB;
   if (code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
     int n = code[2] == 0 ? code[1] - '0' : (code[1] == '1' && code[2] == '0' && code[3] == 0) ? 10 : 0;
     if (n == 0) return 0;  // F11 and on are the browser's
-    // F1..F10 alone, with Shift, Ctrl, Alt: four runs of ten scan codes.
-    uint8_t first = alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B;
-    return uint16_t((first + n - 1) << 8);
+    uint16_t first = alt ? KEY_ALT_F1 : ctrl ? KEY_CTRL_F1 : shift ? KEY_SHIFT_F1 : KEY_F1;
+    return uint16_t(first + ((n - 1) << 8));
   }
   if (const Position* k = position_of(PAD_KEYS, std::size(PAD_KEYS), code))
     return bool(mods & WEB_NUMLOCK) != shift ? uint16_t(k->scan << 8 | uint8_t(k->us)) : uint16_t(k->scan << 8);

@@ -17,10 +17,10 @@
 
 #include "host/web/web.h"
 #include "pc/safefile.h"
+#include "screen/keycodes.h"
 
 namespace {
 
-constexpr uint16_t KEY_F5 = 0x3F00;
 constexpr uint64_t RENDER_MAX_FRAMES = uint64_t{WEB_RATE} * 600;  // ten minutes at most
 constexpr uint64_t RENDER_STILL_TICKS = 512;  // the slowest tempo steps every 255 ticks
 constexpr size_t RENDER_WRITE_FRAMES = 65536;
