@@ -1,12 +1,15 @@
 // vordane [OPTIONS] SONG: the editor. The options belong to the host and are
-// taken before the program sees its arguments.
+// taken before the program sees its arguments; they may stand anywhere, and
+// every other argument (one with a single dash too, "-song", "-", and all
+// after "--") goes to the program as it stands, so that two song names give
+// the program's syntax message.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
 
+#include "cli/options.h"
 #include "screen/screen.h"
 #include "host/firststart.h"
 #include "host/host.h"
@@ -14,37 +17,34 @@
 
 namespace {
 
-const char USAGE[] = "Usage: vordane [OPTIONS] SONG\n";
+enum { OPT_UI, OPT_CARD, OPT_AUDIO, OPT_KEYS, OPT_SCREEN, OPT_WAV, OPT_MIDI, OPT_MIDI_VELOCITY, OPT_DEMO };
 
-const char HELP[] =
-    "Usage: vordane [OPTIONS] SONG\n"
-    "A tracker for FM sound cards. SONG names the song file SONG.QRX.\n"
-    "\n"
-    "  --ui=sdl|tty|headless   where the editor shows itself (default: a window\n"
-    "                          when a display can be opened, else the terminal)\n"
-    "  --card=sbpro|sbpro240|adlib|none\n"
-    "                          the sound card in the PC (default sbpro)\n"
-    "  --audio=auto|none       none: no audio device, time by the wall clock\n"
-    "  --keys=FILE             headless: the key script\n"
-    "  --screen=FILE           headless: write the screen dump when the script ends\n"
-    "  --wav=FILE              headless: record the card's output as WAV\n"
-    "  --midi=NAME|none        MIDI input: the port VORDANE is always offered; NAME\n"
-    "                          also connects the first port whose name contains it\n"
-    "  --midi-velocity         a MIDI note's velocity also sets the cell's volume\n"
-    "  --demo                  with no SONG: open your copy of the demo song\n"
-    "  --help, --version\n";
+// An argument that is no option of ours, one with a single dash too, is
+// the program's: its song name.
+const cli::Program PROGRAM{
+    .name = "vordane",
+    .usage = "Usage: vordane [OPTIONS] SONG\n",
+    .about = "A tracker for FM sound cards. SONG names the song file SONG.QRX.\n",
+    .options = {
+        {OPT_UI, "ui", 0, "sdl|tty|headless",
+         "where the editor shows itself (default: a window\n"
+         "when a display can be opened, else the terminal)"},
+        {OPT_CARD, "card", 0, "sbpro|sbpro240|adlib|none", "the sound card in the PC (default sbpro)"},
+        {OPT_AUDIO, "audio", 0, "auto|none", "none: no audio device, time by the wall clock"},
+        {OPT_KEYS, "keys", 0, "FILE", "headless: the key script"},
+        {OPT_SCREEN, "screen", 0, "FILE", "headless: write the screen dump when the script ends"},
+        {OPT_WAV, "wav", 0, "FILE", "headless: record the card's output as WAV"},
+        {OPT_MIDI, "midi", 0, "NAME|none",
+         "MIDI input: the port VORDANE is always offered; NAME\n"
+         "also connects the first port whose name contains it"},
+        {OPT_MIDI_VELOCITY, "midi-velocity", 0, nullptr,
+         "a MIDI note's velocity also sets the cell's volume"},
+        {OPT_DEMO, "demo", 0, nullptr, "with no SONG: open your copy of the demo song"},
+    },
+    .dash_operands = true,
+};
 
-int bad(const std::string& why) {
-  std::fprintf(stderr, "vordane: %s\n%s", why.c_str(), USAGE);
-  return 2;
-}
-
-bool value_of(const char* arg, const char* name, std::string* value) {
-  size_t n = std::strlen(name);
-  if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
-  *value = arg + n + 1;
-  return true;
-}
+int bad(const std::string& why) { return cli::fail(PROGRAM, why); }
 
 // A song name the program would turn into no song file: an empty name part
 // ("sub/"), a directory's own name (".", ".."), or a song file that is a
@@ -66,39 +66,48 @@ int main(int argc, char** argv) {
   o.card = CARD_SBPRO;
   o.audio = true;
   o.midi_velocity = false;
-  bool options = true;
   bool demo = false;
-  for (int i = 1; i < argc; i++) {
-    const char* a = argv[i];
-    std::string value;
-    if (!options || a[0] != '-' || a[1] != '-') {
-      o.args.push_back(a);
-    } else if (std::strcmp(a, "--") == 0) {
-      options = false;
-    } else if (std::strcmp(a, "--help") == 0) {
-      std::fputs(HELP, stdout);
-      return 0;
-    } else if (std::strcmp(a, "--demo") == 0) {
-      demo = true;
-    } else if (std::strcmp(a, "--midi-velocity") == 0) {
-      o.midi_velocity = true;
-    } else if (value_of(a, "--midi", &o.midi)) {
-      if (o.midi.empty()) return bad("--midi needs a port name or none");
-    } else if (std::strcmp(a, "--version") == 0) {
-      std::printf("vordane %s\n", VORDANE_VERSION);
-      return 0;
-    } else if (value_of(a, "--ui", &value)) {
-      if (value != "sdl" && value != "tty" && value != "headless") return bad("unknown ui '" + value + "'");
-      o.ui = value;
-    } else if (value_of(a, "--card", &value)) {
-      if (!card_parse(value.c_str(), &o.card)) return bad("unknown card '" + value + "'");
-    } else if (value_of(a, "--audio", &value)) {
-      if (value != "auto" && value != "none") return bad("unknown audio '" + value + "'");
-      o.audio = value == "auto";
-    } else if (value_of(a, "--keys", &o.keys) || value_of(a, "--screen", &o.screen) ||
-               value_of(a, "--wav", &o.wav)) {
-    } else {
-      return bad(std::string("unknown option '") + a + "'");
+  for (const cli::Item& it : cli::parse(PROGRAM, argc, argv)) {
+    const std::string& value = it.value;
+    switch (it.id) {
+      case cli::OPERAND:
+        o.args.push_back(value);
+        break;
+      case OPT_UI:
+        if (value != "sdl" && value != "tty" && value != "headless")
+          return bad("unknown ui '" + value + "': --ui takes sdl, tty or headless");
+        o.ui = value;
+        break;
+      case OPT_CARD:
+        if (!card_parse(value.c_str(), &o.card))
+          return bad("unknown card '" + value + "': --card takes sbpro, sbpro240, adlib or none");
+        break;
+      case OPT_AUDIO:
+        if (value != "auto" && value != "none")
+          return bad("unknown audio '" + value + "': --audio takes auto or none");
+        o.audio = value == "auto";
+        break;
+      case OPT_KEYS:
+        o.keys = value;
+        break;
+      case OPT_SCREEN:
+        o.screen = value;
+        break;
+      case OPT_WAV:
+        o.wav = value;
+        break;
+      case OPT_MIDI:
+        if (value.empty()) return bad("--midi needs a port name or none");
+        o.midi = value;
+        break;
+      case OPT_MIDI_VELOCITY:
+        o.midi_velocity = true;
+        break;
+      case OPT_DEMO:
+        demo = true;
+        break;
+      default:
+        return cli::finish(PROGRAM, it);
     }
   }
   std::string exe = pc_own_path(), why;

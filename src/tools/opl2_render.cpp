@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "opl/opl2.h"
 #include "opl/program.h"
 #include "pc/safefile.h"
@@ -19,23 +20,28 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: opl2-render [--card-timing] PROGRAM OUT.s16\n"
-    "\n"
-    "Plays the register program PROGRAM on an emulated YM3812 and writes the\n"
-    "output as raw signed 16-bit little-endian mono samples at 49716 Hz\n"
-    "(3579545 / 72).\n"
-    "\n"
-    "PROGRAM has one command a line, '#' starting a comment:\n"
-    "  w RR VV   write hexadecimal VV to register RR\n"
-    "  s N       generate N samples\n"
-    "\n"
-    "  --card-timing  writes reach the chip as a card's program makes them: at\n"
-    "                 least 96 chip clocks (3.3 + 23 microseconds) apart, so\n"
-    "                 that writes before one 's' line fall on samples of their\n"
-    "                 own, carried into the samples after as far as needed\n"
-    "  --help         this text\n"
-    "  --version      version\n";
+enum { OPT_CARD_TIMING };
+
+const cli::Program PROGRAM{
+    .name = "opl2-render",
+    .usage = "Usage: opl2-render [--card-timing] PROGRAM OUT.s16\n",
+    .about = "Plays the register program PROGRAM on an emulated YM3812 and writes the\n"
+             "output as raw signed 16-bit little-endian mono samples at 49716 Hz\n"
+             "(3579545 / 72).\n"
+             "\n"
+             "PROGRAM has one command a line, '#' starting a comment:\n"
+             "  w RR VV   write hexadecimal VV to register RR\n"
+             "  s N       generate N samples\n",
+    .options = {
+        {OPT_CARD_TIMING, "card-timing", 0, nullptr,
+         "writes reach the chip as a card's program makes\n"
+         "them: at least 96 chip clocks (3.3 + 23 microseconds)\n"
+         "apart, so that writes before one 's' line fall on\n"
+         "samples of their own, carried into the samples after\n"
+         "as far as needed"},
+    },
+    .help_letter = 'h',
+};
 
 bool read_all(const char* path, std::string& text, std::string& why) {
   FILE* f = std::fopen(path, "rb");
@@ -96,27 +102,19 @@ void run_card_timed(Opl2& chip, const std::vector<OplCommand>& cmds, Sink&& sink
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args;
   bool card_timing = false;
-  for (size_t i = 0; i < args.size(); i++)
-    if (args[i] == "--card-timing") {
+  for (const cli::Item& it : cli::parse(PROGRAM, argc, argv)) {
+    if (it.id == cli::OPERAND)
+      args.push_back(it.value);
+    else if (it.id == OPT_CARD_TIMING)
       card_timing = true;
-      args.erase(args.begin() + long(i));
-      break;
-    }
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (a == "--version") {
-      std::printf("opl2-render %s\n", VORDANE_VERSION);
-      return 0;
-    }
+    else
+      return cli::finish(PROGRAM, it);
   }
-  if (args.size() != 2 || (args[0].size() > 1 && args[0][0] == '-') || (args[1].size() > 1 && args[1][0] == '-')) {
-    std::fputs(kUsage, stderr);
-    return 1;
+  if (args.size() != 2) {
+    cli::fail(PROGRAM, "a register program and an output file, please");
+    return 1;  // not two file names: status 1, as it always was
   }
   const char* prog_path = args[0].c_str();
   const char* out_path = args[1].c_str();

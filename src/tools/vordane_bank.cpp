@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "pc/pc.h"
 #include "pc/safefile.h"
 #include "tools/bankcmd.h"
@@ -17,37 +18,37 @@
 
 namespace {
 
-const char USAGE[] =
-    "Usage: vordane-bank import [--bank FILE] FILE...\n"
-    "       vordane-bank export [--bank FILE] --format sbi|ibk OUT\n"
-    "       vordane-bank list [--bank FILE]\n"
-    "       vordane-bank text TEXT OUT\n";
+enum { OPT_BANK, OPT_FORMAT };
 
-const char HELP[] =
-    "Usage: vordane-bank import [--bank FILE] FILE...\n"
-    "       vordane-bank export [--bank FILE] --format sbi|ibk OUT\n"
-    "       vordane-bank list [--bank FILE]\n"
-    "       vordane-bank text TEXT OUT\n"
-    "\n"
-    "The editor's instrument bank (VORDANE.DAT, where the editor finds it, or\n"
-    "the bank FILE) and instrument files.\n"
-    "\n"
-    "  import   adds every instrument of SBI, IBK, BNK and OP2 files, in name\n"
-    "           order, a name the bank has already getting ~2, ~3 ...; one line\n"
-    "           a file. Exit status 1 when a file was refused or the bank was\n"
-    "           full.\n"
-    "  export   writes the bank as a folder OUT of .sbi files, or as OUT.ibk,\n"
-    "           OUT-2.ibk ... of 128 instruments each\n"
-    "  list     number, name and the 11 record bytes of each instrument\n"
-    "  text     makes the bank file OUT from the instrument list TEXT (one a\n"
-    "           line: a name and 11 bytes in hex)\n"
-    "\n"
-    "  --help, --version\n";
+// The commands' options, which may stand anywhere on the line: --bank for
+// import, export and list, --format for export.
+const cli::Program PROGRAM{
+    .name = "vordane-bank",
+    .usage = "Usage: vordane-bank import [--bank FILE] FILE...\n"
+             "       vordane-bank export [--bank FILE] --format sbi|ibk OUT\n"
+             "       vordane-bank list [--bank FILE]\n"
+             "       vordane-bank text TEXT OUT\n",
+    .about = "The editor's instrument bank (VORDANE.DAT, where the editor finds it, or\n"
+             "the bank FILE) and instrument files.\n"
+             "\n"
+             "  import   adds every instrument of SBI, IBK, BNK and OP2 files, in name\n"
+             "           order, a name the bank has already getting ~2, ~3 ...; one line\n"
+             "           a file. Exit status 1 when a file was refused or the bank was\n"
+             "           full.\n"
+             "  export   writes the bank as a folder OUT of .sbi files, or as OUT.ibk,\n"
+             "           OUT-2.ibk ... of 128 instruments each\n"
+             "  list     number, name and the 11 record bytes of each instrument\n"
+             "  text     makes the bank file OUT from the instrument list TEXT (one a\n"
+             "           line: a name and 11 bytes in hex)\n",
+    .options = {
+        {OPT_BANK, "bank", 0, "FILE",
+         "import, export, list: the bank to work on (default\nthe editor's own)"},
+        {OPT_FORMAT, "format", 0, "sbi|ibk", "export: a folder of .sbi files, or .ibk files"},
+    },
+    .help_letter = 'h',
+};
 
-int bad(const std::string& why) {
-  std::fprintf(stderr, "vordane-bank: %s\n%s", why.c_str(), USAGE);
-  return 2;
-}
+int bad(const std::string& why) { return cli::fail(PROGRAM, why); }
 
 void nowait(void*, PcWait) {}
 
@@ -83,37 +84,26 @@ int text(const std::string& in, const std::string& out) {
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   std::string bank, format;
-  bool options = true, have_bank = false, have_format = false;
-  for (int i = 1; i < argc; i++) {
-    std::string a = argv[i];
-    if (!options || a.size() < 2 || a[0] != '-') {
-      args.push_back(a);
-    } else if (a == "--") {
-      options = false;
-    } else if (a == "--help") {
-      std::fputs(HELP, stdout);
-      return 0;
-    } else if (a == "--version") {
-      std::printf("vordane-bank %s\n", VORDANE_VERSION);
-      return 0;
-    } else if (a == "--bank" || a == "--format") {
-      if (i + 1 == argc) return bad("'" + a + "' needs a value");
-      (a == "--bank" ? bank : format) = argv[++i];
-      (a == "--bank" ? have_bank : have_format) = true;
-    } else if (a.rfind("--bank=", 0) == 0) {
-      bank = a.substr(7);
+  bool have_bank = false, have_format = false;
+  for (const cli::Item& it : cli::parse(PROGRAM, argc, argv)) {
+    if (it.id == cli::OPERAND) {
+      args.push_back(it.value);
+    } else if (it.id == OPT_BANK) {
+      if (it.value.empty()) return bad("--bank needs a file name");
+      bank = it.value;
       have_bank = true;
-    } else if (a.rfind("--format=", 0) == 0) {
-      format = a.substr(9);
+    } else if (it.id == OPT_FORMAT) {
+      if (it.value != "sbi" && it.value != "ibk")
+        return bad("--format takes sbi or ibk, not '" + it.value + "'");
+      format = it.value;
       have_format = true;
     } else {
-      return bad("unknown option '" + a + "'");
+      return cli::finish(PROGRAM, it);
     }
   }
   if (args.empty()) return bad("a command, please");
   std::string command = args[0];
   args.erase(args.begin());
-  if (have_bank && bank.empty()) return bad("an empty bank file name");
   if (have_format && command != "export") return bad("--format belongs to export");
   if (have_bank && command == "text")
     return bad("text writes the bank file OUT; --bank belongs to the others");
@@ -127,7 +117,7 @@ int main(int argc, char** argv) {
     return bank_import(bank, args);
   }
   if (command == "export") {
-    if (format != "sbi" && format != "ibk") return bad("export takes --format sbi or --format ibk");
+    if (!have_format) return bad("export takes --format sbi or --format ibk");
     if (args.size() != 1 || args[0].empty()) return bad("export takes one output name");
     return bank_export(bank, format, args[0]);
   }

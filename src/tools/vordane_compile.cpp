@@ -7,25 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "pc/safefile.h"
 #include "tools/songload.h"
 
 namespace {
 
-const char USAGE[] = "Usage: vordane-compile SONG.QRX OUT\n";
+const cli::Program PROGRAM{
+    .name = "vordane-compile",
+    .usage = "Usage: vordane-compile SONG.QRX OUT\n",
+    .about = "Writes the play image of a song file: the 65520 bytes the editor's play\n"
+             "key hands to the FM driver, which vordane-play (or the driver's music\n"
+             "call) plays from the file.\n",
+    .options = {},
+};
 
-const char HELP[] =
-    "Usage: vordane-compile SONG.QRX OUT\n"
-    "Writes the play image of a song file: the 65520 bytes the editor's play\n"
-    "key hands to the FM driver, which vordane-play (or the driver's music\n"
-    "call) plays from the file.\n"
-    "\n"
-    "  --help, --version\n";
-
-int bad(const std::string& why) {
-  std::fprintf(stderr, "vordane-compile: %s\n%s", why.c_str(), USAGE);
-  return 2;
-}
+int bad(const std::string& why) { return cli::fail(PROGRAM, why); }
 
 void nowait(void*, PcWait) {}
 
@@ -33,22 +30,9 @@ void nowait(void*, PcWait) {}
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  bool options = true;
-  for (int i = 1; i < argc; i++) {
-    const char* a = argv[i];
-    if (!options || a[0] != '-' || a[1] == 0) {
-      args.push_back(a);
-    } else if (std::strcmp(a, "--") == 0) {
-      options = false;
-    } else if (std::strcmp(a, "--help") == 0) {
-      std::fputs(HELP, stdout);
-      return 0;
-    } else if (std::strcmp(a, "--version") == 0) {
-      std::printf("vordane-compile %s\n", VORDANE_VERSION);
-      return 0;
-    } else {
-      return bad(std::string("unknown option '") + a + "'");
-    }
+  for (const cli::Item& it : cli::parse(PROGRAM, argc, argv)) {
+    if (it.id != cli::OPERAND) return cli::finish(PROGRAM, it);
+    args.push_back(it.value);
   }
   if (args.size() != 2) return bad("a song file and an output file, please");
 

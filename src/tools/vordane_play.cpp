@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "formats/imf.h"
 #include "host/audio.h"
 #include "tools/logfile.h"
@@ -25,35 +26,38 @@
 
 namespace {
 
-const char USAGE[] = "Usage: vordane-play [OPTIONS] FILE\n";
+enum { OPT_OUTPUT, OPT_RATE, OPT_LOOPS, OPT_FADE, OPT_IMF_RATE, OPT_CARD, OPT_STEMS, OPT_MUTE, OPT_SOLO };
 
-const char HELP[] =
-    "Usage: vordane-play [OPTIONS] FILE\n"
-    "Plays a song file (.QRX), a play image or a register log (.vgm, .vgz, .dro,\n"
-    "IMF .imf) on the PC's FM card, through the audio device, or renders it to a\n"
-    "sound file or a register log.\n"
-    "\n"
-    "  -o, --output=OUT        render to OUT instead of playing, as fast as the chip\n"
-    "                          allows: .wav or .flac (stereo 16-bit), or a register\n"
-    "                          log, .vgm, .vgz, .dro or .imf\n"
-    "  --rate=R                sound files at R Hz (resampled; default the chip's\n"
-    "                          49716)\n"
-    "  --loops=N               stop after N loops (default 1; a log written of one\n"
-    "                          loop marks where the song loops back, where the\n"
-    "                          format has a place for it)\n"
-    "  --fade=SPEED            songs: fade out at the end of the last loop, one step\n"
-    "                          every SPEED ticks (0..255)\n"
-    "  --imf-rate=560|700      ticks a second of an IMF file read or written\n"
-    "                          (default 560)\n"
-    "  --card=sbpro|sbpro240|adlib|none\n"
-    "                          the sound card in the PC (default sbpro)\n"
-    "  --stems                 with a sound file OUT, also one file a voice that\n"
-    "                          sounds: OUT less its extension, .v00 .. .v17, the\n"
-    "                          extension (each on its speaker as in the mix)\n"
-    "  --mute=LIST             leave the voices of LIST out (numbers 0..17,\n"
-    "                          comma-separated), playing or rendering sound\n"
-    "  --solo=LIST             leave out every voice but those of LIST\n"
-    "  --help, --version\n";
+const cli::Program PROGRAM{
+    .name = "vordane-play",
+    .usage = "Usage: vordane-play [OPTIONS] FILE\n",
+    .about = "Plays a song file (.QRX), a play image or a register log (.vgm, .vgz, .dro,\n"
+             "IMF .imf) on the PC's FM card, through the audio device, or renders it to a\n"
+             "sound file or a register log.\n",
+    .options = {
+        {OPT_OUTPUT, "output", 'o', "OUT",
+         "render to OUT instead of playing, as fast as the chip\n"
+         "allows: .wav or .flac (stereo 16-bit), or a register\n"
+         "log, .vgm, .vgz, .dro or .imf"},
+        {OPT_RATE, "rate", 0, "R", "sound files at R Hz (resampled; default the chip's\n49716)"},
+        {OPT_LOOPS, "loops", 0, "N",
+         "stop after N loops (default 1; a log written of one\n"
+         "loop marks where the song loops back, where the\n"
+         "format has a place for it)"},
+        {OPT_FADE, "fade", 0, "SPEED",
+         "songs: fade out at the end of the last loop, one step\nevery SPEED ticks (0..255)"},
+        {OPT_IMF_RATE, "imf-rate", 0, "560|700",
+         "ticks a second of an IMF file read or written\n(default 560)"},
+        {OPT_CARD, "card", 0, "sbpro|sbpro240|adlib|none", "the sound card in the PC (default sbpro)"},
+        {OPT_STEMS, "stems", 0, nullptr,
+         "with a sound file OUT, also one file a voice that\n"
+         "sounds: OUT less its extension, .v00 .. .v17, the\n"
+         "extension (each on its speaker as in the mix)"},
+        {OPT_MUTE, "mute", 0, "LIST",
+         "leave the voices of LIST out (numbers 0..17,\ncomma-separated), playing or rendering sound"},
+        {OPT_SOLO, "solo", 0, "LIST", "leave out every voice but those of LIST"},
+    },
+};
 
 // Where the play goes: the audio device, a sound file or a register log.
 enum OutputKind { OUT_PLAY, OUT_SOUND, OUT_LOG };
@@ -90,10 +94,7 @@ volatile std::sig_atomic_t STOP = 0;
 
 void onsigint(int) { STOP = 1; }
 
-int bad(const std::string& why) {
-  std::fprintf(stderr, "vordane-play: %s\n%s", why.c_str(), USAGE);
-  return 2;
-}
+int bad(const std::string& why) { return cli::fail(PROGRAM, why); }
 
 void say(const std::string& file, const std::string& what) {
   std::fprintf(stderr, "vordane-play: %s: %s\n", file.c_str(), what.c_str());
@@ -124,74 +125,52 @@ bool voicelist(const std::string& s, uint32_t* voices) {
   }
 }
 
-// "--name=value" or "--name value" (and "-o value", "-oVALUE"). A bare
-// option at the end of the line has no value: *missing is set.
-bool option(int argc, char** argv, int* i, const char* name, const char* shortname, std::string* value,
-            bool* missing) {
-  *missing = false;
-  const char* a = argv[*i];
-  size_t n = std::strlen(name);
-  if (std::strncmp(a, name, n) == 0 && a[n] == '=') {
-    *value = a + n + 1;
-    return true;
-  }
-  bool bare = std::strcmp(a, name) == 0 || (shortname && std::strcmp(a, shortname) == 0);
-  if (!bare && shortname && std::strncmp(a, shortname, 2) == 0 && a[2]) {
-    *value = a + 2;
-    return true;
-  }
-  if (!bare) return false;
-  if (*i + 1 >= argc) {
-    *missing = true;
-    value->clear();
-    return true;
-  }
-  *value = argv[++*i];
-  return true;
-}
-
 // 0: go on; otherwise the exit status + 1.
 int parse(int argc, char** argv, Options* o) {
-  bool options = true;
-  for (int i = 1; i < argc; i++) {
-    const char* a = argv[i];
-    std::string v;
-    bool missing = false;
-    if (!options || a[0] != '-' || a[1] == 0) {
-      if (!o->file.empty()) return 1 + bad("one FILE only");
-      o->file = a;
-    } else if (std::strcmp(a, "--") == 0) {
-      options = false;
-    } else if (std::strcmp(a, "--help") == 0) {
-      std::fputs(HELP, stdout);
-      return 1;
-    } else if (std::strcmp(a, "--version") == 0) {
-      std::printf("vordane-play %s\n", VORDANE_VERSION);
-      return 1;
-    } else if (option(argc, argv, &i, "--output", "-o", &v, &missing)) {
-      if (missing || v.empty()) return 1 + bad("-o needs a file name");
-      o->out = v;
-    } else if (option(argc, argv, &i, "--rate", nullptr, &v, &missing)) {
-      if (!number(v, RENDER_MIN_RATE, RENDER_MAX_RATE, &o->rate)) return 1 + bad("--rate takes 1000..384000 Hz");
-    } else if (option(argc, argv, &i, "--loops", nullptr, &v, &missing)) {
-      if (!number(v, 1, 255, &o->loops)) return 1 + bad("--loops takes 1..255");
-    } else if (option(argc, argv, &i, "--fade", nullptr, &v, &missing)) {
-      if (!number(v, 0, 255, &o->fade)) return 1 + bad("--fade takes 0..255");
-    } else if (option(argc, argv, &i, "--imf-rate", nullptr, &v, &missing)) {
-      if (v != "560" && v != "700") return 1 + bad("--imf-rate takes 560 or 700");
-      o->imfrate = std::atoi(v.c_str());
-    } else if (option(argc, argv, &i, "--card", nullptr, &v, &missing)) {
-      if (!card_parse(v.c_str(), &o->card)) return 1 + bad("unknown card '" + v + "'");
-    } else if (std::strcmp(a, "--stems") == 0) {
-      o->stems = true;
-    } else if (option(argc, argv, &i, "--mute", nullptr, &v, &missing)) {
-      if (!voicelist(v, &o->mute)) return 1 + bad("--mute takes voice numbers 0..17, comma-separated");
-      o->voices = true;
-    } else if (option(argc, argv, &i, "--solo", nullptr, &v, &missing)) {
-      if (!voicelist(v, &o->solo)) return 1 + bad("--solo takes voice numbers 0..17, comma-separated");
-      o->voices = true;
-    } else {
-      return 1 + bad(std::string("unknown option '") + a + "'");
+  for (const cli::Item& it : cli::parse(PROGRAM, argc, argv)) {
+    const std::string& v = it.value;
+    switch (it.id) {
+      case cli::OPERAND:
+        if (!o->file.empty()) return 1 + bad("one FILE only");
+        o->file = v;
+        break;
+      case OPT_OUTPUT:
+        if (v.empty()) return 1 + bad("-o needs a file name");
+        o->out = v;
+        break;
+      case OPT_RATE:
+        if (!number(v, RENDER_MIN_RATE, RENDER_MAX_RATE, &o->rate))
+          return 1 + bad("--rate takes 1000..384000 Hz, not '" + v + "'");
+        break;
+      case OPT_LOOPS:
+        if (!number(v, 1, 255, &o->loops)) return 1 + bad("--loops takes 1..255, not '" + v + "'");
+        break;
+      case OPT_FADE:
+        if (!number(v, 0, 255, &o->fade)) return 1 + bad("--fade takes 0..255, not '" + v + "'");
+        break;
+      case OPT_IMF_RATE:
+        if (v != "560" && v != "700") return 1 + bad("--imf-rate takes 560 or 700, not '" + v + "'");
+        o->imfrate = std::atoi(v.c_str());
+        break;
+      case OPT_CARD:
+        if (!card_parse(v.c_str(), &o->card))
+          return 1 + bad("unknown card '" + v + "': --card takes sbpro, sbpro240, adlib or none");
+        break;
+      case OPT_STEMS:
+        o->stems = true;
+        break;
+      case OPT_MUTE:
+        if (!voicelist(v, &o->mute))
+          return 1 + bad("--mute takes voice numbers 0..17, comma-separated, not '" + v + "'");
+        o->voices = true;
+        break;
+      case OPT_SOLO:
+        if (!voicelist(v, &o->solo))
+          return 1 + bad("--solo takes voice numbers 0..17, comma-separated, not '" + v + "'");
+        o->voices = true;
+        break;
+      default:
+        return 1 + cli::finish(PROGRAM, it);
     }
   }
   if (o->file.empty()) return 1 + bad("no FILE given");
