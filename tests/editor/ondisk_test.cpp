@@ -8,8 +8,6 @@
 
 namespace {
 
-using fresh::NO;
-using fresh::YES;
 
 std::string slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -41,10 +39,10 @@ TEST_F(OnDisk, ChangedFileAsksBeforeItIsReplaced) {
   std::string mine = slurp(path);
   ASSERT_TRUE(savesong(*v)) << "its own save: no question";
   std::ofstream(path, std::ios::binary) << "someone else's";
-  queue({NO});
+  queue({key_of_char('n')});
   EXPECT_FALSE(savesong(*v));
   EXPECT_EQ(slurp(path), "someone else's");
-  queue({YES});
+  queue({key_of_char('y')});
   EXPECT_TRUE(savesong(*v));
   EXPECT_TRUE(slurp(path) == mine);
   EXPECT_TRUE(savesong(*v)) << "saved over it: the file is this editor's again";
