@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -57,33 +58,33 @@ void loadins(Vordane& v) {
       continue;
     }
     switch (key) {
-      case 0x011B:  // Esc
+      case KEY_ESC:
         v.ALP = 1;
         restorescreen(v);
         return;
-      case 0x1C0D:  // Enter
-      case 0x3920:  // Space
+      case KEY_ENTER:
+      case KEY_SPACE:
         v.ALP = 1;
         restorescreen(v);
         std::memcpy(v.insn[v.INSB + v.INSO], record(v, first + k), 8);
         std::memcpy(v.ins[v.INSB + v.INSO], record(v, first + k) + 8, 11);
         return;
-      case 0x4800:  // Up
+      case KEY_UP:
         if (k > 0)
           k--;
         else
           k = exists(v, first + PAGE - 1) ? PAGE - 1 : uint16_t(v.NOIS - first - 1);
         break;
-      case 0x5000:  // Down
+      case KEY_DOWN:
         k = !exists(v, first + k + 1) || k == PAGE - 1 ? 0 : k + 1;
         break;
-      case 0x4D00:  // Right
-      case 0x0F09:  // Tab
+      case KEY_RIGHT:
+      case KEY_TAB:
         k = exists(v, first + k + COLUMN) ? k + COLUMN : k % COLUMN;
         if (k >= PAGE) k -= PAGE;
         break;
-      case 0x4B00:  // Left
-      case 0x0F00:  // Shift-Tab
+      case KEY_LEFT:
+      case KEY_SHIFT_TAB:
         if (k >= COLUMN) {
           k -= COLUMN;
         } else {
@@ -91,20 +92,20 @@ void loadins(Vordane& v) {
           while (!exists(v, first + k)) k -= COLUMN;
         }
         break;
-      case 0x4900:  // PgUp
+      case KEY_PGUP:
         if (first > 0) {
           first -= PAGE;
           putsins(v, first);
         }
         break;
-      case 0x5100:  // PgDn
+      case KEY_PGDN:
         if (exists(v, first + PAGE)) {
           first += PAGE;
           if (!exists(v, first + k)) k = uint16_t(v.NOIS - first - 1);
           putsins(v, first);
         }
         break;
-      case 0x5300:  // Del
+      case KEY_DEL:
         delins(v, first, k);
         break;
     }

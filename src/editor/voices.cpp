@@ -2,10 +2,10 @@
 // the song or of what the driver writes changes, so a note that sounds on
 // a muted voice is heard again as soon as the voice comes back.
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 namespace {
 
-constexpr uint16_t KEY_ALT_M = 0x3200, KEY_ALT_T = 0x1400;
 constexpr uint32_t ALLVOICES = (1u << 18) - 1;
 
 }  // namespace

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "../screen/fixture.h"
+#include "screen/keycodes.h"
 
 namespace {
 
-constexpr uint16_t UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00, TAB = 0x0F09,
-                   SHIFTTAB = 0x0F00, PGUP = 0x4900, PGDN = 0x5100, DEL = 0x5300, SPACE = 0x3920,
-                   YES = 0x1579, NO = 0x316E;
 
 std::string rname(int i) {
   char text[24];
@@ -100,19 +98,19 @@ TEST_F(Bank, StoresInNameOrder) {
 }
 
 TEST_F(Bank, SameNameAsksBeforeReplacing) {
-  for (uint16_t answer : {NO, YES}) {
-    SCOPED_TRACE(answer == YES ? "y" : "n");
+  for (uint16_t answer : {key_of_char('n'), key_of_char('y')}) {
+    SCOPED_TRACE(answer == key_of_char('y') ? "y" : "n");
     setbank({"Bass    ", "Piano   "});
     uint8_t before[BANKREC * 2];
     std::memcpy(before, rec(0), sizeof before);
     std::memcpy(v->insn[0], "Piano   ", 8);
     for (int j = 0; j < 11; j++) v->ins[0][j] = uint8_t(0x50 + j);
-    type({0x1559 /* "Y" is no answer */, answer});
+    type({key_of_char('Y') /* no answer */, answer});
     saveins(*v);
     EXPECT_EQ(v->NOIS, 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Bass    ", "Piano   "}));
     EXPECT_EQ(0, std::memcmp(rec(0), before, BANKREC));
-    EXPECT_EQ(0, std::memcmp(rec(1) + 8, answer == YES ? v->ins[0] : before + BANKREC + 8, 11));
+    EXPECT_EQ(0, std::memcmp(rec(1) + 8, answer == key_of_char('y') ? v->ins[0] : before + BANKREC + 8, 11));
     EXPECT_EQ(text(0, 0, 80), std::string(v->titlebar, 80));
   }
 }
@@ -134,40 +132,40 @@ TEST_F(Bank, BrowserCursorAndPages) {
     int taken;
   };
   const Case cases[] = {
-      {"Up on place 0 wraps to the last record", 50, {UP}, 49},
-      {"Down on the last record wraps to place 0", 50, {UP, DOWN}, 0},
-      {"Down", 50, {DOWN, DOWN}, 2},
-      {"Left on place 5 to column 1", 50, {DOWN, DOWN, DOWN, DOWN, DOWN, LEFT}, 43},
-      {"Right back to column 0", 50, {DOWN, DOWN, DOWN, DOWN, DOWN, LEFT, RIGHT}, 5},
-      {"Shift-Tab and Tab", 50, {DOWN, SHIFTTAB, TAB, TAB}, 39},
-      {"Left where the last column has no record", 50, {DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN,
-                                                        DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN,
-                                                        DOWN, DOWN, LEFT}, 20},
-      {"Right without a record to the right", 50, {UP, UP, UP, UP, UP, RIGHT}, 7},
-      {"PgUp and PgDn on one page", 50, {DOWN, PGDN, PGUP}, 1},
-      {"Up on place 0 of a full page", 300, {UP}, 265},
-      {"Down on place 265", 300, {UP, DOWN}, 0},
-      {"Left on place 5 to the last column", 300, {DOWN, DOWN, DOWN, DOWN, DOWN, LEFT}, 233},
-      {"Right from the last column", 300, {DOWN, DOWN, DOWN, DOWN, DOWN, LEFT, RIGHT}, 5},
-      {"PgDn keeps the place", 300, {DOWN, PGDN}, 267},
-      {"PgDn from place 40 onto the last record", 300, {DOWN, DOWN, RIGHT, PGDN}, 299},
-      {"PgUp keeps the place", 300, {DOWN, DOWN, RIGHT, PGDN, PGUP}, 33},
-      {"PgDn on the last page", 300, {PGDN, PGDN}, 266},
-      {"Up on a short page", 300, {PGDN, UP}, 299},
-      {"Down on a short page's last record", 300, {PGDN, UP, DOWN}, 266},
+      {"Up on place 0 wraps to the last record", 50, {KEY_UP}, 49},
+      {"Down on the last record wraps to place 0", 50, {KEY_UP, KEY_DOWN}, 0},
+      {"Down", 50, {KEY_DOWN, KEY_DOWN}, 2},
+      {"Left on place 5 to column 1", 50, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_LEFT}, 43},
+      {"Right back to column 0", 50, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_LEFT, KEY_RIGHT}, 5},
+      {"Shift-Tab and Tab", 50, {KEY_DOWN, KEY_SHIFT_TAB, KEY_TAB, KEY_TAB}, 39},
+      {"Left where the last column has no record", 50, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN,
+                                                        KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN,
+                                                        KEY_DOWN, KEY_DOWN, KEY_LEFT}, 20},
+      {"Right without a record to the right", 50, {KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT}, 7},
+      {"PgUp and PgDn on one page", 50, {KEY_DOWN, KEY_PGDN, KEY_PGUP}, 1},
+      {"Up on place 0 of a full page", 300, {KEY_UP}, 265},
+      {"Down on place 265", 300, {KEY_UP, KEY_DOWN}, 0},
+      {"Left on place 5 to the last column", 300, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_LEFT}, 233},
+      {"Right from the last column", 300, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_LEFT, KEY_RIGHT}, 5},
+      {"PgDn keeps the place", 300, {KEY_DOWN, KEY_PGDN}, 267},
+      {"PgDn from place 40 onto the last record", 300, {KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_PGDN}, 299},
+      {"PgUp keeps the place", 300, {KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_PGDN, KEY_PGUP}, 33},
+      {"PgDn on the last page", 300, {KEY_PGDN, KEY_PGDN}, 266},
+      {"Up on a short page", 300, {KEY_PGDN, KEY_UP}, 299},
+      {"Down on a short page's last record", 300, {KEY_PGDN, KEY_UP, KEY_DOWN}, 266},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fill(c.nois);
     for (uint16_t k : c.keys) ASSERT_TRUE(pc_pushkey(*pc, k));
-    ASSERT_TRUE(browse({ENTER}));
+    ASSERT_TRUE(browse({KEY_ENTER}));
     EXPECT_EQ(slotname(), rname(c.taken));
   }
 }
 
 TEST_F(Bank, BrowserShowsThePageAndItsCursor) {
   fill(300);
-  EXPECT_FALSE(browse({DOWN, DOWN, PGDN}));
+  EXPECT_FALSE(browse({KEY_DOWN, KEY_DOWN, KEY_PGDN}));
   EXPECT_EQ(text(6, 6, 8), "R266    ");
   EXPECT_EQ(text(6 + 33, 6, 8), "R299    ");
   EXPECT_EQ(text(7, 16, 8), std::string(8, ' '));  // place 39: no record
@@ -177,7 +175,7 @@ TEST_F(Bank, BrowserShowsThePageAndItsCursor) {
 }
 
 TEST_F(Bank, EnterTakesTheRecordEscLeavesTheSong) {
-  for (uint16_t key : {ENTER, SPACE, ESC}) {
+  for (uint16_t key : {KEY_ENTER, KEY_SPACE, KEY_ESC}) {
     SCOPED_TRACE(key);
     fill(3);
     clearins(*v);
@@ -186,10 +184,10 @@ TEST_F(Bank, EnterTakesTheRecordEscLeavesTheSong) {
     std::memcpy(v->insn[11], "Mine    ", 8);
     std::memset(v->ins[11], 0x77, 11);
     std::vector<uint8_t> screen(pc->video, pc->video + PC_PAGE_SIZE);
-    ASSERT_TRUE(browse({DOWN, DOWN, key}));
+    ASSERT_TRUE(browse({KEY_DOWN, KEY_DOWN, key}));
     EXPECT_EQ(v->ALP, 1);
     EXPECT_EQ(std::vector<uint8_t>(pc->video, pc->video + PC_PAGE_SIZE), screen);
-    if (key == ESC) {
+    if (key == KEY_ESC) {
       EXPECT_EQ(slotname(), "Mine    ");
       EXPECT_EQ(v->ins[11][0], 0x77);
     } else {
@@ -212,7 +210,7 @@ TEST_F(Bank, BrowserIgnoresOtherKeys) {
   fill(50);
   // Play, save and clear-song keys reach the browser and do nothing there,
   // nor do keys it has no use for.
-  ASSERT_TRUE(browse({0x3F00, 0x4000, 0x4100, 0x4400, 0x3100, 0x4700, 0x4F00, 0x5200, 0x1E61, 0x3B00, ENTER}));
+  ASSERT_TRUE(browse({KEY_F5, KEY_F6, KEY_F7, KEY_F10, KEY_ALT_N, KEY_HOME, KEY_END, KEY_INS, key_of_char('a'), KEY_F1, KEY_ENTER}));
   EXPECT_EQ(slotname(), "R000    ");
   EXPECT_EQ(access(v->musf.c_str(), F_OK), -1);
   EXPECT_EQ(v->ord[0], 0);
@@ -232,16 +230,16 @@ TEST_F(Bank, DelRemovesTheRecordUnderTheCursor) {
   const Case cases[] = {
       {"a bank of one", 1, {}, -1, 0},
       {"place 0", 50, {}, 0, 1},
-      {"in the middle", 50, {DOWN, DOWN, DOWN}, 3, 4},
-      {"the last record", 50, {UP}, 49, 48},
-      {"the last record, alone on its page", 533, {PGDN, PGDN}, 532, 266},
-      {"the last record of a full page", 266, {UP}, 265, 264},
+      {"in the middle", 50, {KEY_DOWN, KEY_DOWN, KEY_DOWN}, 3, 4},
+      {"the last record", 50, {KEY_UP}, 49, 48},
+      {"the last record, alone on its page", 533, {KEY_PGDN, KEY_PGDN}, 532, 266},
+      {"the last record of a full page", 266, {KEY_UP}, 265, 264},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fill(c.nois);
     for (uint16_t k : c.keys) ASSERT_TRUE(pc_pushkey(*pc, k));
-    ASSERT_TRUE(browse({DEL, ENTER}));
+    ASSERT_TRUE(browse({KEY_DEL, KEY_ENTER}));
     std::vector<std::string> want;
     for (int i = 0; i < c.nois; i++)
       if (i != c.removed) want.push_back(rname(i));
@@ -255,7 +253,7 @@ TEST_F(Bank, DelRemovesTheRecordUnderTheCursor) {
 
 TEST_F(Bank, DelOnTheLastPageShowsThePreviousOne) {
   fill(267);
-  EXPECT_FALSE(browse({PGDN, DEL}));
+  EXPECT_FALSE(browse({KEY_PGDN, KEY_DEL}));
   EXPECT_EQ(text(6, 6, 8), "R000    ");
   EXPECT_EQ(text(6 + 37, 6 + 60, 8), "R265    ");
   EXPECT_EQ(attrs(6, 6, 8), "0F0F0F0F0F0F0F0F");
@@ -266,7 +264,7 @@ TEST_F(Bank, QuitFromTheBrowserWritesTheBankWithItsRemovals) {
   ASSERT_NE(mkdtemp(temp), nullptr);
   v->insf = std::string(temp) + "/VORDANE.DAT";
   fill(3);
-  type({DEL, 0x2D00, YES});
+  type({KEY_DEL, KEY_ALT_X, key_of_char('y')});
   EXPECT_THROW(loadins(*v), VordaneExit);
   std::ifstream f(v->insf, std::ios::binary);
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

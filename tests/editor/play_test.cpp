@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/vordane.h"
+#include "screen/keycodes.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(Play, SongStepsRowsAndEntriesAsTheDriverPlays) {
     EXPECT_EQ(v->ORD, 0) << "the end of the song goes back to entry 0";
     EXPECT_EQ(v->PAT, 0);
     EXPECT_EQ(v->pat[0], 0x40);
-    pc_pushkey(*pc, 0x1265);  // "e": stops play and does nothing else
+    pc_pushkey(*pc, key_of_char('e'));  // stops play and does nothing else
   });
   playwhole(*v);
 
@@ -148,7 +149,7 @@ TEST_F(Play, PatternLoopsAndComesBackWhole) {
     EXPECT_EQ(v->ORD, 0);
     EXPECT_EQ(v->PAT, 3);
     ticks(2 * 8);
-    pc_pushkey(*pc, 0x3F00);  // F5 only stops
+    pc_pushkey(*pc, KEY_F5);  // only stops
   });
   playpattern(*v);
   EXPECT_EQ(v->ord[0], 255) << "the empty order list is empty again";
@@ -174,7 +175,7 @@ TEST_F(Play, TempoAbove15PlaysThatManyTicksARow) {
     ticks(1);
     EXPECT_EQ(v->TRAK, 1);
     ticks(2);
-    pc_pushkey(*pc, 0x011B);
+    pc_pushkey(*pc, KEY_ESC);
   });
   playwhole(*v);
   std::vector<KeyOn> want = {{0, tick_sample(1)}, {0, tick_sample(201)}};
@@ -211,7 +212,7 @@ TEST_F(Play, TracerFollowsTheDriverOffTheOrderList) {
       EXPECT_EQ(v->ORD, c.ord_after_pattern) << c.what;
       ticks(1);
       EXPECT_EQ(v->bmus.ORDIDX, c.ord_after_pattern) << c.what;
-      pc_pushkey(*pc, 0x011B);
+      pc_pushkey(*pc, KEY_ESC);
     });
     playorder(*v);
     EXPECT_EQ(v->ORD, c.cursor) << c.what;
@@ -224,7 +225,7 @@ TEST_F(Play, RefusedStoreKeepsTheEdits) {
   note(0, 7, 0x33);
   steps.push_back([&] {
     ticks(20);
-    pc_pushkey(*pc, 0x011B);
+    pc_pushkey(*pc, KEY_ESC);
   });
   playwhole(*v);
   EXPECT_EQ(v->pat[7 * 3], 0x33) << "the unstored edit is back after play";

@@ -50,4 +50,3 @@ struct Views : ::testing::Test {
   }
 };
 
-constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, BACKSPACE = 0x0E08;
