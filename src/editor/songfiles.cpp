@@ -15,6 +15,15 @@ void notsaved(Vordane& v) {
 
 std::string filename(const std::string& path) { return path.substr(namepart(path)); }
 
+// Entries behind the first end of the order list: a song file holds none.
+bool pastend(const Vordane& v) {
+  int end = 0;
+  while (end < 128 && v.ord[end] != 255) end++;
+  for (int i = end; i < 128; i++)
+    if (v.ord[i] != 255) return true;
+  return false;
+}
+
 void notstored(Vordane& v) {
   char text[81];
   std::snprintf(text, sizeof text, "  Pattern %02X not stored: the pattern store is full", v.PAT & 127);
@@ -57,6 +66,7 @@ bool savesong(Vordane& v) {
     case SAVE_DONE:
       break;
   }
+  if (r.stored && pastend(v)) waitnotice(v, "  Saved: the order entries after the list's end are not kept");
   if (r.kept) waitnotice(v, "  Saved: the old file is kept as " + filename(v.musf) + ".bak");
   return true;
 }

@@ -347,6 +347,9 @@ TEST(NoticeE2E, WorkNotKept) {
       {"more than 64 entries", songfile(seventy), "F10", "  Saved: only the first 64 order entries are kept"},
       {"a full store, PgUp", big, "F1 \"z\" PgUp", "  Pattern 00 not stored: the pattern store is full"},
       {"a full store, F10", big, "F1 \"z\" F10", "  Pattern 00 not stored: the pattern store is full"},
+      {"an entry after the end", songfile(std::string("\x00\x01", 2)),
+       "F3 Down Down Down Down Down Down Down Down Down Down Enter \"02\" F10",
+       "  Saved: the order entries after the list's end are not kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
