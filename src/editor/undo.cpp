@@ -67,8 +67,20 @@ void diff(Area a, const std::vector<uint8_t>& was, const std::vector<uint8_t>& i
   while (post < n - pre && was[was.size() - 1 - post] == is[is.size() - 1 - post]) post++;
   Hunk h{a, uint32_t(pre), std::vector<uint8_t>(was.begin() + long(pre), was.end() - long(post)),
          std::vector<uint8_t>(is.begin() + long(pre), is.end() - long(post))};
-  s.bytes += sizeof h + h.before.size() + h.after.size();
   s.hunks.push_back(std::move(h));
+}
+
+// What a block of n bytes takes from the heap: the allocator's header and
+// its rounding to 16 bytes, 32 at the least (glibc's malloc; others are
+// alike).
+size_t heapbytes(size_t n) { return n == 0 ? 0 : std::max<size_t>(32, (n + 8 + 15) & ~size_t(15)); }
+
+// A step's whole cost: the step in its list, its table of hunks, and each
+// hunk's two blocks of bytes, as allocated.
+size_t stepbytes(const Step& s) {
+  size_t n = sizeof(Step) + heapbytes(s.hunks.capacity() * sizeof(Hunk));
+  for (const Hunk& h : s.hunks) n += heapbytes(h.before.capacity()) + heapbytes(h.after.capacity());
+  return n;
 }
 
 // Replaces the bytes a hunk covers in one direction.
@@ -197,10 +209,11 @@ void keepkey(Vordane& v) {
   if (!v.KEEPON) return;
   songimage(v, v.next, true);
   bankimage(v, v.next);
-  Step s{v.at, cursorsnow(v), {}, sizeof(Step)};
+  Step s{v.at, cursorsnow(v), {}, 0};
   diff(AREAHEAD, v.now.head, v.next.head, s);
   diff(AREASTORE, v.now.store, v.next.store, s);
   diff(AREABANK, v.now.bank, v.next.bank, s);
+  s.bytes = stepbytes(s);
   if (!s.hunks.empty()) {
     bool bank = s.hunks.back().area == AREABANK, song = s.hunks.front().area != AREABANK;
     std::swap(v.now, v.next);

@@ -1,6 +1,8 @@
 // The undo history through the mode loops themselves: each kind of change
 // undone and redone with the cursors where it was made, keys that change
 // nothing, the browser's own steps, depth and memory.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -231,6 +233,19 @@ TEST_F(History, DepthAndMemory) {
   EXPECT_GT(kept, 50u);
   for (size_t i = 0; i < kept; i++) keys({KEY_CTRL_Z});
   EXPECT_TRUE(image().head == heads[300 - kept]) << "the oldest steps were dropped, the newest undone";
+}
+
+// The bound holds for the memory the history really takes, the allocator's
+// share included: many small steps cost more than their bytes.
+TEST_F(History, BoundCountsWhatTheStepsTakeFromTheHeap) {
+  v->HISTORYMAX = 1 << 20;
+  keys({KEY_F2, KEY_ENTER});
+  size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 12000; i++) keys({KEY_RIGHT, KEY_UP});
+  ASSERT_GT(v->undo.size(), 1000u);
+  EXPECT_LT(v->undo.size(), 12000u) << "the bound was reached";
+  size_t used = mallinfo2().uordblks - before;
+  EXPECT_LE(used, v->HISTORYMAX + v->HISTORYMAX / 10) << "counted " << v->historybytes;
 }
 
 }  // namespace
