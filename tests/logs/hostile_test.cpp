@@ -76,7 +76,7 @@ TEST(HostileLogs, AreRefusedWithTheirReason) {
   } cases[] = {
       {"VGM: another signature", VGM, Bytes{'V', 'g', 'x', ' ', 0, 0, 0, 0}, "not a VGM file"},
       {"VGM: shorter than a header", VGM, Bytes{'V', 'g', 'm', ' ', 0, 0}, "not a VGM file"},
-      {"VGM: cut short of its EoF", VGM, vgm({0x66}, {{0x04, 5000}}), "cut short"},
+      {"VGM: cut short of its EoF, no end command", VGM, vgm({0x70}, {{0x04, 5000}}), "cut short"},
       {"VGM: data offset past the end", VGM, vgm({0x66}, {{0x34, 0x10000}}), "data offset"},
       {"VGM: data offset inside the header", VGM, vgm({0x66}, {{0x34, 0x04}}), "data offset"},
       {"VGM: GD3 past the end", VGM, vgm({0x66}, {{0x14, 0x1000}}), "GD3 offset"},
@@ -88,7 +88,13 @@ TEST(HostileLogs, AreRefusedWithTheirReason) {
       {"VGM: cut inside a write", VGM, vgm({0x70, 0x5A, 0xB0}), "cut short inside a command"},
       {"VGM: a data block past the end", VGM, vgm({0x67, 0x66, 0x00, 0xFF, 0xFF, 0, 0, 0x66}), "cut short"},
       {"VGM: a day of waits", VGM, vgm(day_of_waits), "more than a day"},
-      {"VGM: an OPL3 only", VGM, vgm({0x66}, {{0x50, 0}, {0x5C, 14318180}}), "(it is for YMF262)"},
+      {"VGM: an OPL3 in OPL3 mode", VGM, vgm({0x5F, 0x05, 0x01, 0x66}, {{0x50, 0}, {0x5C, 14318180}}),
+       "OPL3 mode at offset 0x00000080"},
+      {"VGM: an OPL3's second register set", VGM,
+       vgm({0x5E, 0xB0, 0x20, 0x5F, 0xB0, 0x20, 0x66}, {{0x50, 0}, {0x5C, 14318180}}),
+       "second register set is written at offset 0x00000083"},
+      {"VGM: two OPL3", VGM, vgm({0x66}, {{0x50, 0}, {0x5C, 14318180 | VGM_DUAL}}), "two YMF262"},
+      {"VGM: an OPL2 family chip nowhere", VGM, vgm({0x66}, {{0x50, 0}, {0x2C, 7670453}}), "(it is for YM2612)"},
       {"VGM: no chip", VGM, vgm({0x66}, {{0x50, 0}}), "drives no YM3812"},
       // Header fields the data overlaps count as zero: a 1.50 header ends at
       // 0x40, before the YM3812 clock.
@@ -131,6 +137,70 @@ TEST(HostileLogs, OtherChipsAreSteppedOverAndSaid) {
   EXPECT_EQ(log.length, 2u);
   ASSERT_EQ(log.notes.size(), 1u);
   EXPECT_EQ(log.notes[0], "its SN76489, YMF262 part is left out");
+}
+
+TEST(HostileLogs, WhatTheVgmHeaderSaysOfClockTagAndEnd) {
+  // The GD3 tag's 11 strings, the fourth with a pair of surrogates, the
+  // last cut by the end of the file.
+  Bytes tag = {'G', 'd', '3', ' ', 0, 1, 0, 0, 0, 0, 0, 0};
+  for (int f = 0; f < 10; f++) {
+    tag.insert(tag.end(), {uint8_t('a' + f), 0});
+    if (f == 3) tag.insert(tag.end(), {0x3C, 0xD8, 0xB5, 0xDF, 0x00, 0xD8});  // U+1F3B5, a lone surrogate
+    tag.insert(tag.end(), {0, 0});
+  }
+  tag.insert(tag.end(), {'z', 0});
+  put32(tag, 8, 1000);
+  Bytes tagged = vgm({0x5A, 0xB0, 0x20, 0x66});
+  put32(tagged, 0x14, uint32_t(tagged.size() - 0x14));
+  tagged.insert(tagged.end(), tag.begin(), tag.end());
+  put32(tagged, 0x04, uint32_t(tagged.size() - 4));
+  OplLog log;
+  std::string why;
+  ASSERT_TRUE(vgm_read(tagged.data(), tagged.size(), &log, &why)) << why;
+  EXPECT_EQ(log.tag, (std::vector<std::string>{"a", "b", "c", "d\xF0\x9F\x8E\xB5\xEF\xBF\xBD", "e", "f", "g", "h",
+                                               "i", "j", "z"}));
+  EXPECT_EQ(log.clock, 0u);
+  // Written again, the tag is the one read.
+  Bytes again = vgm_write(log, VgmTags{"other", "P"});
+  OplLog back;
+  ASSERT_TRUE(vgm_read(again.data(), again.size(), &back, &why)) << why;
+  EXPECT_EQ(back.tag, log.tag);
+
+  struct Case {
+    const char* name;
+    Bytes file;
+    uint32_t clock;
+    const char* note;
+  } cases[] = {
+      {"the card's clock within a thousandth", vgm({0x5A, 0xB0, 0x20, 0x66}, {{0x50, 3581000}}), 0, nullptr},
+      {"an arcade board's 3 MHz", vgm({0x5A, 0xB0, 0x20, 0x66}, {{0x50, 3000000}}), 3000000, nullptr},
+      {"an OPL3 at four times 3 MHz", vgm({0x5E, 0xB0, 0x20, 0x66}, {{0x50, 0}, {0x5C, 12000000}}), 3000000,
+       "plays on the first chip"},
+      {"an end offset past the file", vgm({0x5A, 0xB0, 0x20, 0x66}, {{0x04, 0x1000}}), 0, "header is wrong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(vgm_read(c.file.data(), c.file.size(), &log, &why)) << why;
+    EXPECT_EQ(log.clock, c.clock);
+    EXPECT_EQ(log.notes.size(), c.note ? 1u : 0u);
+    if (c.note) {
+      EXPECT_NE(log.notes[0].find(c.note), std::string::npos) << log.notes[0];
+    }
+  }
+}
+
+TEST(HostileLogs, AnOpl3InOpl2ModeIsAYm3812) {
+  // OPL2 mode said on the second register set; the waveform select that an
+  // OPL3 does without; 0x08's CSM, which it lacks.
+  Bytes b = vgm({0x5F, 0x05, 0x00, 0x5F, 0x04, 0x00, 0x5E, 0x01, 0x00, 0x5E, 0x08, 0xC0, 0x5E, 0xE0, 0x02, 0x66},
+                {{0x50, 0}, {0x5C, 14318180}});
+  OplLog log;
+  std::string why;
+  ASSERT_TRUE(vgm_read(b.data(), b.size(), &log, &why)) << why;
+  EXPECT_EQ(log.chips, 1);
+  std::vector<std::pair<int, int>> got;
+  for (const OplWrite& w : log.writes) got.emplace_back(w.reg, w.value);
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0x01, 0x20}, {0x01, 0x20}, {0x08, 0x40}, {0xE0, 0x02}}));
 }
 
 TEST(HostileLogs, KindredChipsPlayOnTheRegistersTheyShare) {
