@@ -268,6 +268,66 @@ TEST(HostileLogs, DroOneAndImfTypesAreTold) {
   }
 }
 
+TEST(HostileLogs, DroOfEachVersionDosboxWrote) {
+  using Writes = std::vector<std::tuple<uint64_t, int, int, int>>;
+  const Bytes sig = {'D', 'B', 'R', 'A', 'W', 'O', 'P', 'L'};
+  // The length in milliseconds, the bytes of data, a hardware type (one
+  // byte, or four with `wide`) and the data, after the version when given.
+  auto file = [&](const Bytes& version, uint32_t ms, const Bytes& data, bool wide) {
+    Bytes b = sig;
+    b.insert(b.end(), version.begin(), version.end());
+    for (uint32_t v : {ms, uint32_t(data.size())})
+      for (int i = 0; i < 4; i++) b.push_back(uint8_t(v >> (8 * i)));
+    b.push_back(0);
+    if (wide) b.insert(b.end(), {0, 0, 0});
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+  };
+  const Bytes v1 = {0, 0, 1, 0};
+  // A capture that begins with the register dump, 0x01 unescaped; a delay
+  // of 5,000 ms, a key-off, 10 ms more: 5,010 ms as the header says.
+  const Bytes dumped = {0x01, 0x20, 0x20, 0x01, 0x40, 0x10, 0xB0, 0x31, 0x01, 0x87, 0x13, 0xB0, 0x11, 0x00, 0x09};
+  struct Case {
+    const char* name;
+    Bytes file;
+    Writes writes;
+    uint64_t length;
+  } cases[] = {
+      {"1.0 with the register dump of 0.63 to 0.72", file(v1, 5010, dumped, true),
+       {{0, 0, 0x01, 0x20}, {0, 0, 0x20, 0x01}, {0, 0, 0x40, 0x10}, {0, 0, 0xB0, 0x31}, {5000, 0, 0xB0, 0x11}},
+       5010},
+      {"1.0 beginning with a delay, as its length says", file(v1, 10, {0x00, 0x09, 0xB0, 0x20}, true),
+       {{10, 0, 0xB0, 0x20}},
+       10},
+      {"1.0 of no length: as described", file(v1, 0, {0x01, 0x20, 0x20, 0xB0, 0x20}, true),
+       {{8225, 0, 0xB0, 0x20}},
+       8225},
+      {"no version, the oldest", file({}, 5010, dumped, false),
+       {{0, 0, 0x01, 0x20}, {0, 0, 0x20, 0x01}, {0, 0, 0x40, 0x10}, {0, 0, 0xB0, 0x31}, {5000, 0, 0xB0, 0x11}},
+       5010},
+      {"no version, its delays as described", file({}, 6, {0xB0, 0x20, 0x00, 0x05, 0x04, 0x01, 0x20}, false),
+       {{0, 0, 0xB0, 0x20}, {6, 0, 0x01, 0x20}},
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OplLog log;
+    std::string why;
+    ASSERT_TRUE(dro_read(c.file.data(), c.file.size(), &log, &why)) << why;
+    Writes got;
+    for (const OplWrite& w : log.writes) got.emplace_back(w.time, w.chip, w.reg, w.value);
+    EXPECT_EQ(got, c.writes);
+    EXPECT_EQ(log.length, c.length);
+  }
+  // No version and data past the end is no DRO that can be read.
+  Bytes broken = file({}, 10, {0xB0, 0x20}, false);
+  broken.resize(broken.size() - 1);
+  OplLog log;
+  std::string why;
+  EXPECT_FALSE(dro_read(broken.data(), broken.size(), &log, &why));
+  EXPECT_NE(why.find("a DRO version 10.0"), std::string::npos) << why;
+}
+
 TEST(HostileLogs, GzipIsUnpackedWithinItsCap) {
   Bytes plain = vgm({0x5A, 0xB0, 0x20, 0x66});
   Bytes packed, twice, out;
