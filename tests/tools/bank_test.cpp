@@ -126,6 +126,33 @@ TEST(BankImport, ARefusedFileSaysWhyAndTheOthersStillGoIn) {
   EXPECT_EQ(list(t, "B.DAT"), line(1, "Testbell", fixture::SBI_REC));
 }
 
+TEST(BankImport, AnSbBankGoesInWhole) {
+  // 128 records as a melodic SB bank has them, and one by drum note whose
+  // first places are empty.
+  Bytes melodic, drums(35 * 52, 0);
+  for (int i = 0; i < 128; i++) {
+    Bytes r = fixture::sbi("Ins" + std::to_string(i));
+    melodic.insert(melodic.end(), r.begin(), r.end());
+  }
+  for (int i = 35; i < 82; i++) {
+    Bytes r = fixture::sbi("Drum" + std::to_string(i));
+    drums.insert(drums.end(), r.begin(), r.end());
+  }
+  drums.resize(128 * 52, 0);
+  ASSERT_EQ(melodic.size(), 6656u);
+  TempDir t;
+  writebytes(t / "std.sb", melodic);
+  writebytes(t / "drums.sb", drums);
+  std::string out, err;
+  ASSERT_EQ(runtool(t.dir, "vordane-bank", "import --bank B.DAT std.sb drums.sb", &err, &out), 0) << err;
+  EXPECT_EQ(out,
+            "std.sb: 128 instruments added (SB bank)\n"
+            "drums.sb: 47 instruments added (SB bank), 81 empty places skipped\n");
+  Bytes bank = readbytes(t / "B.DAT");
+  ASSERT_GE(bank.size(), 2u);
+  EXPECT_EQ(bank[0] | bank[1] << 8, 175);
+}
+
 TEST(BankImport, NothingAddedWritesNothing) {
   TempDir t;
   Bytes empty(3204, 0);
