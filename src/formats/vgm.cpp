@@ -265,8 +265,6 @@ bool vgm_read(const uint8_t* data, size_t size, OplLog* log, std::string* why) {
   if (hz < VGM_YM3812_CLOCK - VGM_YM3812_CLOCK / 1000 || hz > VGM_YM3812_CLOCK + VGM_YM3812_CLOCK / 1000)
     log->clock = hz;
   if (gd3) log->tag = gd3_fields(data, gd3, end);
-  // The OPL3 keeps its waveforms on without 0x01.
-  if (opl3) log->writes.push_back(OplWrite{0, 0, 0x01, 0x20});
 
   const uint64_t longest = OPLLOG_MAX_SECONDS * VGM_RATE;
   uint64_t t = 0;
@@ -344,8 +342,12 @@ bool vgm_read(const uint8_t* data, size_t size, OplLog* log, std::string* why) {
                                : "its loop offset is not at a command";
     return false;
   }
-  // Only a log that writes anything needs its waveforms on.
-  if (opl3 && log->writes.size() == 1) log->writes.clear();
+  // The OPL3 keeps its waveforms on without 0x01: a log that writes
+  // anything begins by turning them on.
+  if (opl3 && !log->writes.empty()) {
+    log->writes.insert(log->writes.begin(), OplWrite{0, 0, 0x01, 0x20});
+    if (log->looped) log->loopwrite++;
+  }
   log->length = t;
   // A loop of no time would spin.
   if (log->looped && log->looptime == log->length) log->looped = false;

@@ -1,5 +1,5 @@
 // vordane-bank: the instrument bank from the command line.
-//   import [--bank FILE] FILE...             SBI, IBK, BNK and OP2 files in
+//   import [--bank FILE] [--dry-run] FILE... SBI, SB, IBK, BNK, OP2 files and logs in
 //   export [--bank FILE] --format sbi|ibk OUT
 //   list [--bank FILE]
 //   text TEXT OUT                            a bank file from its text form
@@ -32,10 +32,11 @@ const char HELP[] =
     "The editor's instrument bank (VORDANE.DAT, where the editor finds it, or\n"
     "the bank FILE) and instrument files.\n"
     "\n"
-    "  import   adds every instrument of SBI, IBK, BNK and OP2 files, in name\n"
+    "  import   adds every instrument of SBI, SB, IBK, BNK and OP2 files, and\n"
+    "           those register logs (.vgm, .vgz, .dro, .imf) key on, in name\n"
     "           order, a name the bank has already getting ~2, ~3 ...; one line\n"
     "           a file. Exit status 1 when a file was refused or the bank was\n"
-    "           full.\n"
+    "           full. --dry-run lists them and writes nothing.\n"
     "  export   writes the bank as a folder OUT of .sbi files, or as OUT.ibk,\n"
     "           OUT-2.ibk ... of 128 instruments each\n"
     "  list     number, name and the 11 record bytes of each instrument\n"
@@ -83,7 +84,7 @@ int text(const std::string& in, const std::string& out) {
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   std::string bank, format;
-  bool options = true, have_bank = false, have_format = false;
+  bool options = true, have_bank = false, have_format = false, dryrun = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     if (!options || a.size() < 2 || a[0] != '-') {
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
       if (i + 1 == argc) return bad("'" + a + "' needs a value");
       (a == "--bank" ? bank : format) = argv[++i];
       (a == "--bank" ? have_bank : have_format) = true;
+    } else if (a == "--dry-run") {
+      dryrun = true;
     } else if (a.rfind("--bank=", 0) == 0) {
       bank = a.substr(7);
       have_bank = true;
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (have_bank && bank.empty()) return bad("an empty bank file name");
   if (have_format && command != "export") return bad("--format belongs to export");
+  if (dryrun && command != "import") return bad("--dry-run belongs to import");
   if (have_bank && command == "text")
     return bad("text writes the bank file OUT; --bank belongs to the others");
   if (command == "text") {
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
   if (!have_bank) bank = editor_bank();
   if (command == "import") {
     if (args.empty()) return bad("import takes one or more instrument files");
-    return bank_import(bank, args);
+    return bank_import(bank, args, dryrun);
   }
   if (command == "export") {
     if (format != "sbi" && format != "ibk") return bad("export takes --format sbi or --format ibk");

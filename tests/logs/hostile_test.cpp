@@ -201,6 +201,16 @@ TEST(HostileLogs, AnOpl3InOpl2ModeIsAYm3812) {
   std::vector<std::pair<int, int>> got;
   for (const OplWrite& w : log.writes) got.emplace_back(w.reg, w.value);
   EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0x01, 0x20}, {0x01, 0x20}, {0x08, 0x40}, {0xE0, 0x02}}));
+  // The loop stays at its write, after the one that turns the waveforms on,
+  // and a log of no write gains none.
+  Bytes looped = vgm({0x5E, 0xB0, 0x20, 0x70, 0x5E, 0xB0, 0x00, 0x70, 0x66}, {{0x50, 0}, {0x5C, 14318180}, {0x1C, 0x83 - 0x1C}});
+  ASSERT_TRUE(vgm_read(looped.data(), looped.size(), &log, &why)) << why;
+  EXPECT_TRUE(log.looped);
+  EXPECT_EQ(log.loopwrite, 2u);
+  Bytes silent = vgm({0x70, 0x70, 0x66}, {{0x50, 0}, {0x5C, 14318180}, {0x1C, 0x81 - 0x1C}});
+  ASSERT_TRUE(vgm_read(silent.data(), silent.size(), &log, &why)) << why;
+  EXPECT_TRUE(log.writes.empty());
+  EXPECT_EQ(log.loopwrite, 0u);
 }
 
 TEST(HostileLogs, KindredChipsPlayOnTheRegistersTheyShare) {
