@@ -5,6 +5,7 @@
 #include "formats/bnk.h"
 #include "formats/ibk.h"
 #include "formats/op2.h"
+#include "formats/s3i.h"
 #include "formats/sb.h"
 #include "formats/sbi.h"
 
@@ -53,6 +54,7 @@ bool insfile_read(const uint8_t* data, size_t n, InsFile& f) {
   if (ibk_is(data, n)) return ibk_read(data, n, f);
   if (bnk_is(data, n)) return bnk_read(data, n, f);
   if (op2_is(data, n)) return op2_read(data, n, f);
+  if (s3i_is(data, n)) return s3i_read(data, n, f);
   f = InsFile{};
   return ins_refuse(f, "not an SBI, IBK, BNK or OP2 file");
 }

@@ -18,13 +18,13 @@
 namespace {
 
 const char USAGE[] =
-    "Usage: vordane-bank import [--bank FILE] FILE...\n"
+    "Usage: vordane-bank import [--bank FILE] [--dry-run] FILE...\n"
     "       vordane-bank export [--bank FILE] --format sbi|ibk OUT\n"
     "       vordane-bank list [--bank FILE]\n"
     "       vordane-bank text TEXT OUT\n";
 
 const char HELP[] =
-    "Usage: vordane-bank import [--bank FILE] FILE...\n"
+    "Usage: vordane-bank import [--bank FILE] [--dry-run] FILE...\n"
     "       vordane-bank export [--bank FILE] --format sbi|ibk OUT\n"
     "       vordane-bank list [--bank FILE]\n"
     "       vordane-bank text TEXT OUT\n"
@@ -32,11 +32,11 @@ const char HELP[] =
     "The editor's instrument bank (VORDANE.DAT, where the editor finds it, or\n"
     "the bank FILE) and instrument files.\n"
     "\n"
-    "  import   adds every instrument of SBI, SB, IBK, BNK and OP2 files, and\n"
-    "           those register logs (.vgm, .vgz, .dro, .imf) key on, in name\n"
-    "           order, a name the bank has already getting ~2, ~3 ...; one line\n"
-    "           a file. Exit status 1 when a file was refused or the bank was\n"
-    "           full. --dry-run lists them and writes nothing.\n"
+    "  import   adds every instrument of SBI, SB, S3I, IBK, BNK and OP2 files,\n"
+    "           and those register logs (.vgm, .vgz, .dro, .imf) key on, in\n"
+    "           name order, a name the bank has already getting ~2, ~3 ...; one\n"
+    "           line a file. Exit status 1 when a file was refused or the bank\n"
+    "           was full. --dry-run lists them and writes nothing.\n"
     "  export   writes the bank as a folder OUT of .sbi files, or as OUT.ibk,\n"
     "           OUT-2.ibk ... of 128 instruments each\n"
     "  list     number, name and the 11 record bytes of each instrument\n"

@@ -143,6 +143,45 @@ TEST(InstrumentFiles, SbBanksAreReadWholeOrRefused) {
   }
 }
 
+// An S3I as the tracker's layout has it: the type, a DOS file name, the
+// register bytes in SBI's order, a volume, a C-4 speed, the name, "SCRI".
+Bytes s3i(uint8_t type, uint8_t volume) {
+  Bytes b(80, 0);
+  b[0] = type;
+  put(b, 1, "BELL.S3I");
+  put(b, 16, SBI_REGS);
+  b[28] = volume;
+  b[32] = 0xAB;  // 8363 Hz
+  b[33] = 0x20;
+  put(b, 48, "Testbell");
+  put(b, 76, "SCRI");
+  return b;
+}
+
+TEST(InstrumentFiles, S3iGivesItsRegisterBytesAndSaysWhatIsNotKept) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string lost;
+  } cases[] = {
+      {"melodic at full volume", s3i(2, 63), ""},
+      {"a snare drum, quieter", s3i(4, 40), "the rhythm voice=1;the volume=1;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InsFile f = read(c.file);
+    EXPECT_STREQ(f.kind, "S3I");
+    ASSERT_EQ(f.ins.size(), 1u);
+    EXPECT_EQ(name(f.ins[0]), "Testbell");
+    EXPECT_EQ(rec(f.ins[0]), SBI_REC);
+    EXPECT_EQ(losses(f), c.lost);
+  }
+  Bytes sample = s3i(1, 63);
+  InsFile f;
+  EXPECT_FALSE(insfile_read(sample.data(), sample.size(), f));
+  EXPECT_EQ(f.error, "not an AdLib instrument (type 1)");
+}
+
 // Every file cut anywhere short of its last needed byte is refused as cut
 // short, never read in part.
 TEST(InstrumentFiles, EveryCutOfEveryFileIsRefusedWhole) {
