@@ -28,34 +28,23 @@ bool delay(uint64_t* t, uint64_t ms, std::string* why) {
   return true;
 }
 
-bool read1(const uint8_t* data, size_t size, OplLog* log, std::string* why) {
-  if (size < 24) {
-    *why = "cut short inside its header";
-    return false;
-  }
-  uint8_t hardware = data[20];
-  // Early files have a one-byte hardware type and their data right after.
-  size_t start = data[21] || data[22] || data[23] ? 21 : 24;
-  if (hardware == 1) {
-    *why = "a log for an OPL3 (YMF262), not for these chips";
-    return false;
-  }
-  if (hardware > 2) {
-    *why = "an unknown hardware type " + std::to_string(hardware);
-    return false;
-  }
-  log->chips = hardware == 2 ? 2 : 1;
-  uint64_t bytes = opllog_le32(data + 16);
-  if (start + bytes > size) {
-    *why = "cut short: its header gives " + std::to_string(bytes) + " bytes of data";
-    return false;
-  }
-  const uint8_t* p = data + start;
-  const uint8_t* e = p + bytes;
+// The data of versions 0.1 and 1.0: codes and pairs. With `dump`, the
+// pairs it begins with are plain writes while their registers rise, codes
+// 0x00 to 0x04 too: the register dump that DOSBox 0.63 to 0.72 write at the
+// start of a capture without escaping them.
+bool data1(const uint8_t* p, const uint8_t* e, bool dump, OplLog* log, std::string* why) {
   uint64_t t = 0;
   uint8_t chip = 0;
+  int last = -1;  // the dump's last register
   while (p < e) {
     uint8_t c = *p++;
+    if (dump && c > last && p < e) {
+      last = c;
+      if (chip < log->chips) log->writes.push_back(OplWrite{t, chip, c, *p});
+      p++;
+      continue;
+    }
+    dump = false;
     size_t need = c == 0x00 ? 1 : c == 0x01 || c == 0x04 ? 2 : c == 0x02 || c == 0x03 ? 0 : 1;
     if (size_t(e - p) < need) {
       *why = "cut short inside its data";
@@ -83,6 +72,37 @@ bool read1(const uint8_t* data, size_t size, OplLog* log, std::string* why) {
     p += need;
   }
   log->length = t;
+  return true;
+}
+
+// Versions 0.1 and 1.0 after their version: the length in milliseconds, the
+// bytes of data and the hardware type at `at`; the data at `start`.
+bool read1(const uint8_t* data, size_t size, size_t at, size_t start, OplLog* log, std::string* why) {
+  uint8_t hardware = data[at + 8];
+  if (hardware == 1) {
+    *why = "a log for an OPL3 (YMF262), not for these chips";
+    return false;
+  }
+  if (hardware > 2) {
+    *why = "an unknown hardware type " + std::to_string(hardware);
+    return false;
+  }
+  log->chips = hardware == 2 ? 2 : 1;
+  uint64_t ms = opllog_le32(data + at), bytes = opllog_le32(data + at + 4);
+  if (start + bytes > size) {
+    *why = "cut short: its header gives " + std::to_string(bytes) + " bytes of data";
+    return false;
+  }
+  const uint8_t* p = data + start;
+  if (!data1(p, p + bytes, false, log, why)) return false;
+  // The header's length tells a capture that begins with an unescaped
+  // register dump: read so, its delays come to that length and read as
+  // described they do not.
+  OplLog dumped = *log;
+  dumped.writes.clear();
+  std::string no;
+  auto off = [ms](uint64_t t) { return t > ms ? t - ms : ms - t; };
+  if (ms && data1(p, p + bytes, true, &dumped, &no) && off(dumped.length) < off(log->length)) *log = dumped;
   return true;
 }
 
@@ -155,7 +175,19 @@ bool dro_read(const uint8_t* data, size_t size, OplLog* log, std::string* why) {
   uint32_t first = opllog_le16(data + 8), second = opllog_le16(data + 10);
   // Version 2.0 puts the major number first, 1.0 the minor.
   if (first == 2 && second == 0) return read2(data, size, log, why);
-  if (first == 0 && second == 1) return read1(data, size, log, why);
+  if (first == 0 && second == 1) {
+    if (size < 24) {
+      *why = "cut short inside its header";
+      return false;
+    }
+    // Early files have a one-byte hardware type and their data right after.
+    return read1(data, size, 12, data[21] || data[22] || data[23] ? 21 : 24, log, why);
+  }
+  // The oldest files have no version: their length in milliseconds follows
+  // the signature, then the bytes of data and a one-byte hardware type. Such
+  // a file is one when its data fits it.
+  if (size >= 17 && data[16] <= 2 && 17 + uint64_t(opllog_le32(data + 12)) <= size)
+    return read1(data, size, 8, 17, log, why);
   *why = "a DRO version " + std::to_string(first) + "." + std::to_string(second) + ", not 1.0 or 2.0";
   return false;
 }

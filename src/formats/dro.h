@@ -3,7 +3,10 @@
 //
 // Written as version 2.0 (a map of the registers used, codes for short and
 // long delays, one chip or two). Read: version 1.0 and 2.0, OPL2 and dual
-// OPL2.
+// OPL2, and the oldest files, which have no version. A 1.0 file that begins
+// with an unescaped register dump (DOSBox 0.63 to 0.72) is told by its
+// header's length in milliseconds, which its delays come to when the dump
+// is read as plain writes.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,8 @@
 #include "formats/bnk.h"
 #include "formats/ibk.h"
 #include "formats/op2.h"
+#include "formats/s3i.h"
+#include "formats/sb.h"
 #include "formats/sbi.h"
 
 void ins_take(const InsReg* layout, const uint8_t* values, size_t n, uint8_t rec[11]) {
@@ -46,10 +48,13 @@ bool ins_refuse(InsFile& f, const std::string& why) {
 }
 
 bool insfile_read(const uint8_t* data, size_t n, InsFile& f) {
+  // A bank of SBI records begins as an SBI does.
+  if (sb_is(data, n)) return sb_read(data, n, f);
   if (sbi_is(data, n)) return sbi_read(data, n, f);
   if (ibk_is(data, n)) return ibk_read(data, n, f);
   if (bnk_is(data, n)) return bnk_read(data, n, f);
   if (op2_is(data, n)) return op2_read(data, n, f);
+  if (s3i_is(data, n)) return s3i_read(data, n, f);
   f = InsFile{};
   return ins_refuse(f, "not an SBI, IBK, BNK or OP2 file");
 }

@@ -27,6 +27,11 @@ struct OplLog {
   bool looped = false;
   size_t loopwrite = 0;
   uint64_t looptime = 0;
+  // The YM3812 clock the log was made at, in Hz, when it is not the card's
+  // 3,579,545 (0: the card's): its pitch and the chip's rate follow it.
+  uint32_t clock = 0;
+  // The GD3 tag's 11 fields (UTF-8), when the log came with one.
+  std::vector<std::string> tag;
   // What a reader took as it is not (another chip left out, registers of a
   // kindred chip dropped): one line each, for the user.
   std::vector<std::string> notes;

@@ -30,7 +30,11 @@ struct OplKind {
   uint16_t clock;
   const char* name;
 };
-const OplKind KINDS[] = {{0x5A, 0x50, "YM3812"}, {0x5B, 0x54, "YM3526"}, {0x5C, 0x58, "Y8950"}};
+const OplKind KINDS[] = {
+    {0x5A, 0x50, "YM3812"}, {0x5B, 0x54, "YM3526"}, {0x5C, 0x58, "Y8950"}, {0x5E, 0x5C, "YMF262"}};
+constexpr uint8_t OPL3_PORT0 = 0x5E, OPL3_PORT1 = 0x5F;
+constexpr uint32_t OPL3_CLOCK = 14318180;  // four times a YM3812's: the same rate
+
 
 // Bytes of a command by its first byte, 0 when its length is not known.
 // Data blocks (0x67) carry their own length.
@@ -68,6 +72,63 @@ bool kindred(uint8_t* reg, uint8_t* value) {
   if (r == 0x01 || r == 0x07 || (r >= 0x09 && r <= 0x1F) || r >= 0xE0) return false;
   if (r == 0x08) *value &= 0xC0;
   return true;
+}
+
+// What a YMF262 write in OPL2 mode is on a YM3812: the OPL3 offers its
+// waveforms whatever 0x01 says, so the YM3812's waveform select stays on;
+// it has no CSM.
+bool opl3_first_set(uint8_t* reg, uint8_t* value) {
+  if (*reg == 0x01) *value |= 0x20;
+  if (*reg == 0x08) *value &= 0x40;
+  return true;
+}
+
+// The UTF-16LE string at p, up to its zero or `end`, as UTF-8.
+std::string utf8(const uint8_t* p, const uint8_t* end, const uint8_t** next) {
+  std::string s;
+  auto put = [&](uint32_t cp) {
+    if (cp < 0x80) {
+      s += char(cp);
+    } else if (cp < 0x800) {
+      s += char(0xC0 | cp >> 6);
+      s += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      s += char(0xE0 | cp >> 12);
+      s += char(0x80 | (cp >> 6 & 0x3F));
+      s += char(0x80 | (cp & 0x3F));
+    } else {
+      s += char(0xF0 | cp >> 18);
+      s += char(0x80 | (cp >> 12 & 0x3F));
+      s += char(0x80 | (cp >> 6 & 0x3F));
+      s += char(0x80 | (cp & 0x3F));
+    }
+  };
+  while (end - p >= 2) {
+    uint32_t u = opllog_le16(p);
+    p += 2;
+    if (u == 0) break;
+    if (u >= 0xD800 && u <= 0xDBFF && end - p >= 2 && opllog_le16(p) >= 0xDC00 && opllog_le16(p) <= 0xDFFF) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (opllog_le16(p) - 0xDC00);
+      p += 2;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      u = 0xFFFD;
+    }
+    put(u);
+  }
+  *next = p;
+  return s;
+}
+
+// The GD3 tag's fields, when the bytes at `at` are one: its strings cut at
+// the end of the file, missing ones empty.
+std::vector<std::string> gd3_fields(const uint8_t* data, uint64_t at, uint64_t size) {
+  std::vector<std::string> f;
+  if (at + 12 > size || std::memcmp(data + at, "Gd3 ", 4) != 0) return f;
+  uint64_t end = at + 12 + uint64_t(opllog_le32(data + at + 8));
+  if (end > size) end = size;
+  const uint8_t* p = data + at + 12;
+  for (int i = 0; i < VGM_TAG_FIELDS; i++) f.push_back(utf8(p, data + end, &p));
+  return f;
 }
 
 std::string hex(unsigned v, int digits) {
@@ -146,10 +207,10 @@ bool vgm_read(const uint8_t* data, size_t size, OplLog* log, std::string* why) {
   }
   uint32_t version = opllog_le32(data + 8);
   uint64_t end = opllog_le32(data + 4) ? uint64_t(opllog_le32(data + 4)) + 4 : size;
-  if (end > size) {
-    *why = "cut short: its header gives " + std::to_string(end) + " bytes, the file has " + std::to_string(size);
-    return false;
-  }
+  // An end past the file is taken as the file's end; whether the commands
+  // are whole there (an end command) decides below.
+  uint64_t said = end;
+  if (end > size) end = size;
   uint64_t start = 0x40;
   if (version >= 0x150 && opllog_le32(data + 0x34)) start = 0x34 + uint64_t(opllog_le32(data + 0x34));
   if (start < 0x40 || start >= end) {
@@ -185,14 +246,25 @@ bool vgm_read(const uint8_t* data, size_t size, OplLog* log, std::string* why) {
     return false;
   }
   uint32_t clock = field(kind->clock);
+  const bool opl3 = kind->command == OPL3_PORT0;
   log->chips = (clock & VGM_DUAL) ? 2 : 1;
+  if (opl3 && log->chips == 2) {
+    *why = "a log for two YMF262 (OPL3) chips, not for these chips";
+    return false;
+  }
   if (!others.empty()) log->notes.push_back("its " + others + " part is left out");
-  if (kind->command != 0x5A)
+  if (opl3)
+    log->notes.push_back("its YMF262 part plays on the first chip: it stays in OPL2 mode and writes only the first "
+                         "register set");
+  else if (kind->command != 0x5A)
     log->notes.push_back(std::string("its ") + kind->name +
                          " part plays on the YM3812's registers that the two chips share");
+  // The clock as a YM3812's: an OPL3 runs four of its clocks to one of those.
   uint32_t hz = clock & 0x3FFFFFFF;
+  if (opl3) hz = uint32_t((uint64_t(hz) * VGM_YM3812_CLOCK + OPL3_CLOCK / 2) / OPL3_CLOCK);
   if (hz < VGM_YM3812_CLOCK - VGM_YM3812_CLOCK / 1000 || hz > VGM_YM3812_CLOCK + VGM_YM3812_CLOCK / 1000)
-    log->notes.push_back("its chip clock of " + std::to_string(hz) + " Hz is played at 3579545 Hz");
+    log->clock = hz;
+  if (gd3) log->tag = gd3_fields(data, gd3, end);
 
   const uint64_t longest = OPLLOG_MAX_SECONDS * VGM_RATE;
   uint64_t t = 0;
@@ -239,18 +311,42 @@ bool vgm_read(const uint8_t* data, size_t size, OplLog* log, std::string* why) {
       *why = "runs for more than a day";
       return false;
     }
+    if (opl3 && c == OPL3_PORT1) {
+      // Its mode register with OPL3 mode off, and no four-operator voice,
+      // say only what OPL2 mode is; any other write is OPL3's own.
+      bool mode = p[1] == 0x05 && !(p[2] & 1);
+      if (!mode && !(p[1] == 0x04 && p[2] == 0)) {
+        *why = p[1] == 0x05 ? "its YMF262 is put in OPL3 mode at offset 0x" + hex(unsigned(pos), 8)
+                            : "its YMF262's second register set is written at offset 0x" + hex(unsigned(pos), 8);
+        return false;
+      }
+    }
     int chip = c == kind->command ? 0 : c == kind->command + 0x50 && log->chips == 2 ? 1 : -1;
     if (chip >= 0) {
       uint8_t reg = p[1], value = p[2];
-      if (kind->command == 0x5A || kindred(&reg, &value))
+      if (kind->command == 0x5A || (opl3 ? opl3_first_set(&reg, &value) : kindred(&reg, &value)))
         log->writes.push_back(OplWrite{t, uint8_t(chip), reg, value});
     }
     pos += len;
+  }
+  if (said > size) {
+    if (!ended) {
+      *why = "cut short: its header gives " + std::to_string(said) + " bytes, the file has " + std::to_string(size);
+      return false;
+    }
+    log->notes.push_back("its header is wrong: it gives " + std::to_string(said) + " bytes, the file has " +
+                         std::to_string(size) + " and its commands end whole");
   }
   if (loop && !log->looped) {
     *why = ended && loop > pos ? "its loop offset lies past its end command"
                                : "its loop offset is not at a command";
     return false;
+  }
+  // The OPL3 keeps its waveforms on without 0x01: a log that writes
+  // anything begins by turning them on.
+  if (opl3 && !log->writes.empty()) {
+    log->writes.insert(log->writes.begin(), OplWrite{0, 0, 0x01, 0x20});
+    if (log->looped) log->loopwrite++;
   }
   log->length = t;
   // A loop of no time would spin.
@@ -263,7 +359,7 @@ std::vector<uint8_t> vgm_write(const OplLog& log, const VgmTags& tags) {
   std::memcpy(b.data(), "Vgm ", 4);
   opllog_set32(b, 0x08, VGM_VERSION);
   opllog_set32(b, 0x34, uint32_t(VGM_HEADER - 0x34));
-  opllog_set32(b, 0x50, VGM_YM3812_CLOCK | (log.chips == 2 ? VGM_DUAL : 0));
+  opllog_set32(b, 0x50, (log.clock ? log.clock : VGM_YM3812_CLOCK) | (log.chips == 2 ? VGM_DUAL : 0));
 
   uint64_t now = 0;
   auto waitto = [&](uint64_t s) {
@@ -300,7 +396,8 @@ std::vector<uint8_t> vgm_write(const OplLog& log, const VgmTags& tags) {
   b.insert(b.end(), {'G', 'd', '3', ' '});
   opllog_put32(b, 0x100);
   opllog_put32(b, 0);
-  const std::string fields[11] = {tags.title, "", "", "", "", "", "", "", "", tags.program, ""};
+  std::vector<std::string> fields = log.tag;
+  if (fields.size() != VGM_TAG_FIELDS) fields = {tags.title, "", "", "", "", "", "", "", "", tags.program, ""};
   for (const std::string& f : fields) utf16(b, f);
   opllog_set32(b, gd3 + 8, uint32_t(b.size() - gd3 - 12));
   opllog_set32(b, 0x04, uint32_t(b.size() - 4));

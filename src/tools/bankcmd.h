@@ -8,7 +8,8 @@
 
 #include "tools/bankstore.h"
 
-int bank_import(const std::string& bank, const std::vector<std::string>& files);
+// With `dry`, lists what would go in (names and records) and writes nothing.
+int bank_import(const std::string& bank, const std::vector<std::string>& files, bool dry = false);
 int bank_export(const std::string& bank, const std::string& format, const std::string& out);
 int bank_list(const std::string& bank);
 

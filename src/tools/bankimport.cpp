@@ -4,7 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include <strings.h>
+
+#include "formats/dro.h"
+#include "formats/imf.h"
 #include "formats/instrument.h"
+#include "formats/loginstruments.h"
+#include "formats/vgm.h"
+#include "tools/gzip.h"
 #include "pc/filelock.h"
 #include "pc/safefile.h"
 #include "tools/bankcmd.h"
@@ -21,27 +28,81 @@ struct Line {
   std::string text;
 };
 
-// Adds what the file holds; the line that says how it went.
-Line import_file(BankStore& b, const std::string& path) {
+// A register log (IMF by its ending, the others by their signature): false
+// when the file is none. The instruments it keys on, named after its GD3
+// title or the file's name, go into f; a log that cannot be read refuses f.
+bool logfile(const std::string& path, const std::string& data, InsFile& f) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(data.data());
+  size_t n = data.size();
+  size_t dot = path.rfind('.'), slash = path.rfind('/');
+  bool imf = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+             strcasecmp(path.c_str() + dot + 1, "imf") == 0;
+  bool gz = isgzip(p, n), vgm = gz || (n >= 4 && std::memcmp(p, "Vgm ", 4) == 0);
+  bool dro = n >= 8 && std::memcmp(p, "DBRAWOPL", 8) == 0;
+  if (!imf && !vgm && !dro) return false;
+  f = InsFile{};
+  f.kind = imf ? "IMF" : vgm ? "VGM" : "DRO";
+  OplLog log;
+  std::string why;
+  std::vector<uint8_t> plain;
+  bool ok;
+  if (imf) {
+    ok = imf_read(p, n, IMF_RATE, &log, &why);
+  } else if (dro) {
+    ok = dro_read(p, n, &log, &why);
+  } else {
+    if (gz && !gunzip(p, n, OPLLOG_MAX_BYTES, &plain, &why)) return ins_refuse(f, why);
+    ok = gz ? vgm_read(plain.data(), plain.size(), &log, &why) : vgm_read(p, n, &log, &why);
+  }
+  if (!ok) return ins_refuse(f, why);
+  std::string title = log.tag.empty() ? "" : log.tag[0];
+  if (title.empty()) {
+    title = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t d = title.rfind('.');
+    if (d != std::string::npos && d > 0) title.resize(d);
+  }
+  for (const LogRecord& r : log_instruments(log)) {
+    Instrument ins{};
+    ins_name(reinterpret_cast<const uint8_t*>(title.data()), title.size(), ins.name);
+    std::copy(r.begin(), r.end(), ins.rec);
+    f.ins.push_back(ins);
+  }
+  if (f.ins.empty()) ins_refuse(f, "keys no instrument on");
+  return true;
+}
+
+// Adds what the file holds (with `dry`, only says what it would add); the
+// line that says how it went.
+Line import_file(BankStore& b, const std::string& path, bool dry) {
   std::string data, why;
   int error;
   if (!read_whole(path, FILE_LIMIT, data, &why, &error)) return {true, path + ": refused: " + why};
   InsFile f;
-  if (!insfile_read(reinterpret_cast<const uint8_t*>(data.data()), data.size(), f))
-    return {true, path + ": refused: " + f.error};
+  if (!logfile(path, data, f))
+    insfile_read(reinterpret_cast<const uint8_t*>(data.data()), data.size(), f);
+  if (!f.error.empty()) return {true, path + ": refused: " + f.error};
   unsigned added = 0;
+  std::string listed;
   for (Instrument& ins : f.ins) {
     if (b.NOIS >= BANK_MAX) break;
     bank_unique(b, ins.name);
     bank_add(b, ins.name, ins.rec);
     added++;
+    if (!dry) continue;
+    char hex[4];
+    listed += "\n  " + std::string(reinterpret_cast<const char*>(ins.name), 8) + " ";
+    for (uint8_t v : ins.rec) {
+      std::snprintf(hex, sizeof hex, " %02X", v);
+      listed += hex;
+    }
   }
   unsigned total = unsigned(f.ins.size());
   std::string text = path + ": ";
   if (added == total)
-    text += count(added, "instrument") + " added (" + f.kind + ")";
+    text += count(added, "instrument") + (dry ? " to add (" : " added (") + f.kind + ")";
   else
-    text += std::to_string(added) + " of " + count(total, "instrument") + " added (" + f.kind + ")";
+    text += std::to_string(added) + " of " + count(total, "instrument") + (dry ? " to add (" : " added (") + f.kind +
+            ")";
   if (f.skipped) text += ", " + count(f.skipped, "empty place") + " skipped";
   if (!f.lost.empty()) {
     text += "; not kept:";
@@ -52,12 +113,12 @@ Line import_file(BankStore& b, const std::string& path) {
     text += "; the bank is full (" + std::to_string(BANK_MAX) +
             " records): " + std::to_string(total - added) + " left out";
   }
-  return {added < total, text};
+  return {added < total, text + listed};
 }
 
 }  // namespace
 
-int bank_import(const std::string& bank, const std::vector<std::string>& files) {
+int bank_import(const std::string& bank, const std::vector<std::string>& files, bool dry) {
   // Held to the end, so that no editor writes the bank between its reading
   // here and its writing.
   int lock = filelock_take(bank);
@@ -94,11 +155,11 @@ int bank_import(const std::string& bank, const std::vector<std::string>& files) 
   bool failed = false;
   std::vector<Line> lines;
   for (const std::string& path : files) {
-    lines.push_back(import_file(*b, path));
+    lines.push_back(import_file(*b, path, dry));
     failed |= lines.back().error;
   }
   std::string written;
-  if (b->NOIS > before) {
+  if (b->NOIS > before && !dry) {
     std::string image = bank_image(*b);
     int werr = 0;
     if (!safefile_put(bank, image.data(), image.size(), &werr))

@@ -65,3 +65,15 @@ void shaperecorded(Recorded& r, bool loops) {
   log.length = m.end_ns;
   if (!log.writes.empty()) log.length = std::max(log.length, log.writes.back().time);
 }
+
+void onechip(OplLog& log) {
+  size_t kept = 0, loop = log.loopwrite;
+  for (size_t i = 0; i < log.writes.size(); i++) {
+    if (i == log.loopwrite) loop = kept;
+    if (log.writes[i].chip == 0) log.writes[kept++] = log.writes[i];
+  }
+  if (log.loopwrite >= log.writes.size()) loop = kept;
+  log.writes.resize(kept);
+  log.loopwrite = loop;
+  log.chips = 1;
+}

@@ -31,3 +31,8 @@ bool recordplay(Pc& pc, const Playing& p, std::vector<PcBusRecord>& record, Reco
 // and the silencing after it. A play asked for several loops or a fade has
 // no loop and keeps everything.
 void shaperecorded(Recorded& r, bool loops);
+
+// A one-chip log played on a two-chip card goes through 0x388, which
+// reaches both chips: the record holds each write twice. Leaves the first
+// chip's, as the log had them.
+void onechip(OplLog& log);

@@ -6,6 +6,7 @@ add_library(vordane_playtools STATIC
   ${CMAKE_CURRENT_LIST_DIR}/songload.cpp
   ${CMAKE_CURRENT_LIST_DIR}/playtrack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chiprender.cpp
   ${CMAKE_CURRENT_LIST_DIR}/busdecode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logrecord.cpp

@@ -1,5 +1,5 @@
 // vordane-bank: the instrument bank from the command line.
-//   import [--bank FILE] FILE...             SBI, IBK, BNK and OP2 files in
+//   import [--bank FILE] [--dry-run] FILE... SBI, SB, IBK, BNK, OP2 files and logs in
 //   export [--bank FILE] --format sbi|ibk OUT
 //   list [--bank FILE]
 //   text TEXT OUT                            a bank file from its text form
@@ -18,23 +18,24 @@
 
 namespace {
 
-enum { OPT_BANK, OPT_FORMAT };
+enum { OPT_BANK, OPT_FORMAT, OPT_DRYRUN };
 
 // The commands' options, which may stand anywhere on the line: --bank for
 // import, export and list, --format for export.
 const cli::Program PROGRAM{
     .name = "vordane-bank",
-    .usage = "Usage: vordane-bank import [--bank FILE] FILE...\n"
+    .usage = "Usage: vordane-bank import [--bank FILE] [--dry-run] FILE...\n"
              "       vordane-bank export [--bank FILE] --format sbi|ibk OUT\n"
              "       vordane-bank list [--bank FILE]\n"
              "       vordane-bank text TEXT OUT\n",
     .about = "The editor's instrument bank (VORDANE.DAT, where the editor finds it, or\n"
              "the bank FILE) and instrument files.\n"
              "\n"
-             "  import   adds every instrument of SBI, IBK, BNK and OP2 files, in name\n"
-             "           order, a name the bank has already getting ~2, ~3 ...; one line\n"
-             "           a file. Exit status 1 when a file was refused or the bank was\n"
-             "           full.\n"
+             "  import   adds every instrument of SBI, SB, S3I, IBK, BNK and OP2 files,\n"
+             "           and those register logs (.vgm, .vgz, .dro, .imf) key on, in\n"
+             "           name order, a name the bank has already getting ~2, ~3 ...; one\n"
+             "           line a file. Exit status 1 when a file was refused or the bank\n"
+             "           was full.\n"
              "  export   writes the bank as a folder OUT of .sbi files, or as OUT.ibk,\n"
              "           OUT-2.ibk ... of 128 instruments each\n"
              "  list     number, name and the 11 record bytes of each instrument\n"
@@ -44,6 +45,7 @@ const cli::Program PROGRAM{
         {OPT_BANK, "bank", 0, "FILE",
          "import, export, list: the bank to work on (default\nthe editor's own)"},
         {OPT_FORMAT, "format", 0, "sbi|ibk", "export: a folder of .sbi files, or .ibk files"},
+        {OPT_DRYRUN, "dry-run", 0, nullptr, "import: list what would be added, write nothing"},
     },
     .help_letter = 'h',
 };
@@ -84,7 +86,7 @@ int text(const std::string& in, const std::string& out) {
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   std::string bank, format;
-  bool have_bank = false, have_format = false;
+  bool have_bank = false, have_format = false, dryrun = false;
   for (const cli::Item& it : cli::parse(PROGRAM, argc, argv)) {
     if (it.id == cli::OPERAND) {
       args.push_back(it.value);
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
         return bad("--format takes sbi or ibk, not '" + it.value + "'");
       format = it.value;
       have_format = true;
+    } else if (it.id == OPT_DRYRUN) {
+      dryrun = true;
     } else {
       return cli::finish(PROGRAM, it);
     }
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
   std::string command = args[0];
   args.erase(args.begin());
   if (have_format && command != "export") return bad("--format belongs to export");
+  if (dryrun && command != "import") return bad("--dry-run belongs to import");
   if (have_bank && command == "text")
     return bad("text writes the bank file OUT; --bank belongs to the others");
   if (command == "text") {
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
   if (!have_bank) bank = editor_bank();
   if (command == "import") {
     if (args.empty()) return bad("import takes one or more instrument files");
-    return bank_import(bank, args);
+    return bank_import(bank, args, dryrun);
   }
   if (command == "export") {
     if (!have_format) return bad("export takes --format sbi or --format ibk");

@@ -17,6 +17,7 @@
 #include "cli/options.h"
 #include "formats/imf.h"
 #include "host/audio.h"
+#include "tools/chiprender.h"
 #include "tools/logfile.h"
 #include "tools/logplay.h"
 #include "tools/logrecord.h"
@@ -88,6 +89,7 @@ struct Source {
   OplLog log;
   LogPlay lp{};
   Playing playing{};
+  bool ownclock = false;  // a log at a chip clock of its own: the chip alone plays it
 };
 
 volatile std::sig_atomic_t STOP = 0;
@@ -238,6 +240,52 @@ void ending(const Source& s, const Options& o) {
   if (!s.islog && s.t.CAPPED) say(o.file, "the song did not come back to a row it had played; a loop was cut");
 }
 
+std::string title(const std::string& path);
+
+// A log made at a chip clock other than the card's plays through the chip
+// alone at that clock (the PC's time is the card's clock): to a sound file,
+// or to a VGM, which keeps its clock.
+bool ownclock(const Options& o, Source& s, std::string* why) {
+  std::string hz = std::to_string(s.log.clock) + " Hz";
+  if (o.output == OUT_PLAY) {
+    *why = "its chip clock of " + hz + " is not the card's: it renders to a file only (-o OUT.wav)";
+    return false;
+  }
+  if (o.stems) {
+    *why = "its chip clock of " + hz + " is not the card's: it plays through the chip alone, without stems";
+    return false;
+  }
+  if (o.output == OUT_LOG && o.outlog != LOG_VGM && o.outlog != LOG_VGZ) {
+    *why = "its chip clock of " + hz + " has no place in a DRO or IMF file";
+    return false;
+  }
+  if (o.output == OUT_SOUND) say(o.file, "its chip clock of " + hz + " plays through the chip alone at that clock");
+  s.ownclock = true;
+  return true;
+}
+
+int runownclock(Source& s, const Options& o) {
+  std::string why;
+  if (o.output == OUT_LOG) {
+    // The log as it was read, its clock and tag with it, one chip or two
+    // as it has them.
+    std::vector<std::string> notes;
+    if (!writelog(o.out, o.outlog, s.log, title(o.file), uint32_t(o.imfrate), &notes, &why)) {
+      say(o.out, why);
+      return 1;
+    }
+    return 0;
+  }
+  uint32_t all = (1u << CARD_VOICES) - 1;
+  uint32_t silent = o.mute | (o.solo ? all & ~o.solo : 0);
+  int chips = o.card == CARD_ADLIB ? 1 : 2;
+  if (chiprender(s.log, s.log.looped ? o.loops : 1, chips, silent, o.out, o.rate, &STOP, &why) < 0) {
+    say(o.out, why);
+    return 1;
+  }
+  return 0;
+}
+
 // Reads the file and starts it on the PC.
 bool begin(Pc& pc, const Options& o, Source& s, std::string* why) {
   s.islog = o.inlog;
@@ -248,6 +296,7 @@ bool begin(Pc& pc, const Options& o, Source& s, std::string* why) {
     for (const std::string& n : s.log.notes) say(o.file, n);
     if (!note.empty()) say(o.file, note);
     if (o.loops > 1 && !s.log.looped) say(o.file, "it has no loop: played once");
+    if (s.log.clock) return ownclock(o, s, why);
     pc_cpu_take(pc);
     logplay_start(s.lp, pc, s.log, o.loops);
     pc_cpu_give(pc);
@@ -321,6 +370,8 @@ int renderlog(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>& rec
     return 1;
   }
   shaperecorded(r, o.outlog == LOG_VGM || o.outlog == LOG_VGZ);
+  if (s.islog && s.log.chips == 1 && r.log.chips == 2) onechip(r.log);
+  if (s.islog) r.log.tag = s.log.tag;
   std::vector<std::string> notes;
   if (!writelog(o.out, o.outlog, r.log, title(o.file), uint32_t(o.imfrate), &notes, &why)) {
     say(o.out, why);
@@ -358,6 +409,7 @@ int main(int argc, char** argv) {
     say(o.file, why);
     return 1;
   }
+  if (s->ownclock) return runownclock(*s, o);
   if (o.voices) {
     uint32_t all = (1u << CARD_VOICES) - 1;
     pc_cpu_take(*pc);

@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "formats/ibk.h"
 #include "formats/instrument.h"
+#include "formats/sb.h"
 #include "formats/sbi.h"
 
 namespace {
@@ -92,6 +93,93 @@ TEST(InstrumentFiles, RecognisedByTheSignatureAlone) {
     EXPECT_EQ(f.error, "not an SBI, IBK, BNK or OP2 file") << c.what;
     EXPECT_TRUE(f.ins.empty());
   }
+}
+
+// An SB bank of four records: an empty place of zeros, "Testbell", "Drum"
+// with a drum note in its bytes after the registers, and an SBI record of
+// no name and no register, an empty place too.
+Bytes sbbank() {
+  Bytes b = sbi(), drum = sbi("Drum"), blank(52, 0);
+  drum[49] = 0x24;
+  put(blank, 0, "SBI\x1A");
+  Bytes all(52, 0);
+  for (const Bytes& r : {b, drum, blank}) all.insert(all.end(), r.begin(), r.end());
+  return all;
+}
+
+TEST(InstrumentFiles, SbBanksAreReadWholeOrRefused) {
+  InsFile f = read(sbbank());
+  EXPECT_STREQ(f.kind, "SB bank");
+  ASSERT_EQ(f.ins.size(), 2u);
+  EXPECT_EQ(name(f.ins[0]), "Testbell");
+  EXPECT_EQ(name(f.ins[1]), "Drum    ");
+  EXPECT_EQ(rec(f.ins[1]), SBI_REC);
+  EXPECT_EQ(f.skipped, 2u);
+  EXPECT_EQ(losses(f), "percussion and transpose bytes=1;");
+  // Zero padding after the last record is no record.
+  Bytes padded = sbbank();
+  padded.resize(padded.size() + 10, 0);
+  EXPECT_EQ(read(padded).ins.size(), 2u);
+
+  Bytes stray = sbbank(), cut = sbbank(), none(104, 0);
+  put(stray, 52, "IBK\x1A");
+  cut.resize(cut.size() + 3, 0x55);
+  put(none, 52, "SBI\x1A");
+  struct Case {
+    const char* what;
+    Bytes file;
+    const char* says;
+  } cases[] = {
+      {"a record that is neither", stray, "record 1 is neither an SBI instrument nor an empty place"},
+      {"the end inside a record", cut, "ends inside record 4 (3 of 52 bytes)"},
+      {"no instrument at all", none, "holds no instrument (2 empty places)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InsFile g;
+    EXPECT_FALSE(insfile_read(c.file.data(), c.file.size(), g));
+    EXPECT_EQ(g.error, c.says);
+    EXPECT_TRUE(g.ins.empty());
+  }
+}
+
+// An S3I as the tracker's layout has it: the type, a DOS file name, the
+// register bytes in SBI's order, a volume, a C-4 speed, the name, "SCRI".
+Bytes s3i(uint8_t type, uint8_t volume) {
+  Bytes b(80, 0);
+  b[0] = type;
+  put(b, 1, "BELL.S3I");
+  put(b, 16, SBI_REGS);
+  b[28] = volume;
+  b[32] = 0xAB;  // 8363 Hz
+  b[33] = 0x20;
+  put(b, 48, "Testbell");
+  put(b, 76, "SCRI");
+  return b;
+}
+
+TEST(InstrumentFiles, S3iGivesItsRegisterBytesAndSaysWhatIsNotKept) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string lost;
+  } cases[] = {
+      {"melodic at full volume", s3i(2, 63), ""},
+      {"a snare drum, quieter", s3i(4, 40), "the rhythm voice=1;the volume=1;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InsFile f = read(c.file);
+    EXPECT_STREQ(f.kind, "S3I");
+    ASSERT_EQ(f.ins.size(), 1u);
+    EXPECT_EQ(name(f.ins[0]), "Testbell");
+    EXPECT_EQ(rec(f.ins[0]), SBI_REC);
+    EXPECT_EQ(losses(f), c.lost);
+  }
+  Bytes sample = s3i(1, 63);
+  InsFile f;
+  EXPECT_FALSE(insfile_read(sample.data(), sample.size(), f));
+  EXPECT_EQ(f.error, "not an AdLib instrument (type 1)");
 }
 
 // Every file cut anywhere short of its last needed byte is refused as cut

@@ -76,7 +76,7 @@ TEST(HostileLogs, AreRefusedWithTheirReason) {
   } cases[] = {
       {"VGM: another signature", VGM, Bytes{'V', 'g', 'x', ' ', 0, 0, 0, 0}, "not a VGM file"},
       {"VGM: shorter than a header", VGM, Bytes{'V', 'g', 'm', ' ', 0, 0}, "not a VGM file"},
-      {"VGM: cut short of its EoF", VGM, vgm({0x66}, {{0x04, 5000}}), "cut short"},
+      {"VGM: cut short of its EoF, no end command", VGM, vgm({0x70}, {{0x04, 5000}}), "cut short"},
       {"VGM: data offset past the end", VGM, vgm({0x66}, {{0x34, 0x10000}}), "data offset"},
       {"VGM: data offset inside the header", VGM, vgm({0x66}, {{0x34, 0x04}}), "data offset"},
       {"VGM: GD3 past the end", VGM, vgm({0x66}, {{0x14, 0x1000}}), "GD3 offset"},
@@ -88,7 +88,13 @@ TEST(HostileLogs, AreRefusedWithTheirReason) {
       {"VGM: cut inside a write", VGM, vgm({0x70, 0x5A, 0xB0}), "cut short inside a command"},
       {"VGM: a data block past the end", VGM, vgm({0x67, 0x66, 0x00, 0xFF, 0xFF, 0, 0, 0x66}), "cut short"},
       {"VGM: a day of waits", VGM, vgm(day_of_waits), "more than a day"},
-      {"VGM: an OPL3 only", VGM, vgm({0x66}, {{0x50, 0}, {0x5C, 14318180}}), "(it is for YMF262)"},
+      {"VGM: an OPL3 in OPL3 mode", VGM, vgm({0x5F, 0x05, 0x01, 0x66}, {{0x50, 0}, {0x5C, 14318180}}),
+       "OPL3 mode at offset 0x00000080"},
+      {"VGM: an OPL3's second register set", VGM,
+       vgm({0x5E, 0xB0, 0x20, 0x5F, 0xB0, 0x20, 0x66}, {{0x50, 0}, {0x5C, 14318180}}),
+       "second register set is written at offset 0x00000083"},
+      {"VGM: two OPL3", VGM, vgm({0x66}, {{0x50, 0}, {0x5C, 14318180 | VGM_DUAL}}), "two YMF262"},
+      {"VGM: an OPL2 family chip nowhere", VGM, vgm({0x66}, {{0x50, 0}, {0x2C, 7670453}}), "(it is for YM2612)"},
       {"VGM: no chip", VGM, vgm({0x66}, {{0x50, 0}}), "drives no YM3812"},
       // Header fields the data overlaps count as zero: a 1.50 header ends at
       // 0x40, before the YM3812 clock.
@@ -131,6 +137,80 @@ TEST(HostileLogs, OtherChipsAreSteppedOverAndSaid) {
   EXPECT_EQ(log.length, 2u);
   ASSERT_EQ(log.notes.size(), 1u);
   EXPECT_EQ(log.notes[0], "its SN76489, YMF262 part is left out");
+}
+
+TEST(HostileLogs, WhatTheVgmHeaderSaysOfClockTagAndEnd) {
+  // The GD3 tag's 11 strings, the fourth with a pair of surrogates, the
+  // last cut by the end of the file.
+  Bytes tag = {'G', 'd', '3', ' ', 0, 1, 0, 0, 0, 0, 0, 0};
+  for (int f = 0; f < 10; f++) {
+    tag.insert(tag.end(), {uint8_t('a' + f), 0});
+    if (f == 3) tag.insert(tag.end(), {0x3C, 0xD8, 0xB5, 0xDF, 0x00, 0xD8});  // U+1F3B5, a lone surrogate
+    tag.insert(tag.end(), {0, 0});
+  }
+  tag.insert(tag.end(), {'z', 0});
+  put32(tag, 8, 1000);
+  Bytes tagged = vgm({0x5A, 0xB0, 0x20, 0x66});
+  put32(tagged, 0x14, uint32_t(tagged.size() - 0x14));
+  tagged.insert(tagged.end(), tag.begin(), tag.end());
+  put32(tagged, 0x04, uint32_t(tagged.size() - 4));
+  OplLog log;
+  std::string why;
+  ASSERT_TRUE(vgm_read(tagged.data(), tagged.size(), &log, &why)) << why;
+  EXPECT_EQ(log.tag, (std::vector<std::string>{"a", "b", "c", "d\xF0\x9F\x8E\xB5\xEF\xBF\xBD", "e", "f", "g", "h",
+                                               "i", "j", "z"}));
+  EXPECT_EQ(log.clock, 0u);
+  // Written again, the tag is the one read.
+  Bytes again = vgm_write(log, VgmTags{"other", "P"});
+  OplLog back;
+  ASSERT_TRUE(vgm_read(again.data(), again.size(), &back, &why)) << why;
+  EXPECT_EQ(back.tag, log.tag);
+
+  struct Case {
+    const char* name;
+    Bytes file;
+    uint32_t clock;
+    const char* note;
+  } cases[] = {
+      {"the card's clock within a thousandth", vgm({0x5A, 0xB0, 0x20, 0x66}, {{0x50, 3581000}}), 0, nullptr},
+      {"an arcade board's 3 MHz", vgm({0x5A, 0xB0, 0x20, 0x66}, {{0x50, 3000000}}), 3000000, nullptr},
+      {"an OPL3 at four times 3 MHz", vgm({0x5E, 0xB0, 0x20, 0x66}, {{0x50, 0}, {0x5C, 12000000}}), 3000000,
+       "plays on the first chip"},
+      {"an end offset past the file", vgm({0x5A, 0xB0, 0x20, 0x66}, {{0x04, 0x1000}}), 0, "header is wrong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(vgm_read(c.file.data(), c.file.size(), &log, &why)) << why;
+    EXPECT_EQ(log.clock, c.clock);
+    EXPECT_EQ(log.notes.size(), c.note ? 1u : 0u);
+    if (c.note) {
+      EXPECT_NE(log.notes[0].find(c.note), std::string::npos) << log.notes[0];
+    }
+  }
+}
+
+TEST(HostileLogs, AnOpl3InOpl2ModeIsAYm3812) {
+  // OPL2 mode said on the second register set; the waveform select that an
+  // OPL3 does without; 0x08's CSM, which it lacks.
+  Bytes b = vgm({0x5F, 0x05, 0x00, 0x5F, 0x04, 0x00, 0x5E, 0x01, 0x00, 0x5E, 0x08, 0xC0, 0x5E, 0xE0, 0x02, 0x66},
+                {{0x50, 0}, {0x5C, 14318180}});
+  OplLog log;
+  std::string why;
+  ASSERT_TRUE(vgm_read(b.data(), b.size(), &log, &why)) << why;
+  EXPECT_EQ(log.chips, 1);
+  std::vector<std::pair<int, int>> got;
+  for (const OplWrite& w : log.writes) got.emplace_back(w.reg, w.value);
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0x01, 0x20}, {0x01, 0x20}, {0x08, 0x40}, {0xE0, 0x02}}));
+  // The loop stays at its write, after the one that turns the waveforms on,
+  // and a log of no write gains none.
+  Bytes looped = vgm({0x5E, 0xB0, 0x20, 0x70, 0x5E, 0xB0, 0x00, 0x70, 0x66}, {{0x50, 0}, {0x5C, 14318180}, {0x1C, 0x83 - 0x1C}});
+  ASSERT_TRUE(vgm_read(looped.data(), looped.size(), &log, &why)) << why;
+  EXPECT_TRUE(log.looped);
+  EXPECT_EQ(log.loopwrite, 2u);
+  Bytes silent = vgm({0x70, 0x70, 0x66}, {{0x50, 0}, {0x5C, 14318180}, {0x1C, 0x81 - 0x1C}});
+  ASSERT_TRUE(vgm_read(silent.data(), silent.size(), &log, &why)) << why;
+  EXPECT_TRUE(log.writes.empty());
+  EXPECT_EQ(log.loopwrite, 0u);
 }
 
 TEST(HostileLogs, KindredChipsPlayOnTheRegistersTheyShare) {
@@ -196,6 +276,66 @@ TEST(HostileLogs, DroOneAndImfTypesAreTold) {
     EXPECT_EQ(log.writes.size(), c.writes);
     EXPECT_EQ(log.length, c.length);
   }
+}
+
+TEST(HostileLogs, DroOfEachVersionDosboxWrote) {
+  using Writes = std::vector<std::tuple<uint64_t, int, int, int>>;
+  const Bytes sig = {'D', 'B', 'R', 'A', 'W', 'O', 'P', 'L'};
+  // The length in milliseconds, the bytes of data, a hardware type (one
+  // byte, or four with `wide`) and the data, after the version when given.
+  auto file = [&](const Bytes& version, uint32_t ms, const Bytes& data, bool wide) {
+    Bytes b = sig;
+    b.insert(b.end(), version.begin(), version.end());
+    for (uint32_t v : {ms, uint32_t(data.size())})
+      for (int i = 0; i < 4; i++) b.push_back(uint8_t(v >> (8 * i)));
+    b.push_back(0);
+    if (wide) b.insert(b.end(), {0, 0, 0});
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+  };
+  const Bytes v1 = {0, 0, 1, 0};
+  // A capture that begins with the register dump, 0x01 unescaped; a delay
+  // of 5,000 ms, a key-off, 10 ms more: 5,010 ms as the header says.
+  const Bytes dumped = {0x01, 0x20, 0x20, 0x01, 0x40, 0x10, 0xB0, 0x31, 0x01, 0x87, 0x13, 0xB0, 0x11, 0x00, 0x09};
+  struct Case {
+    const char* name;
+    Bytes file;
+    Writes writes;
+    uint64_t length;
+  } cases[] = {
+      {"1.0 with the register dump of 0.63 to 0.72", file(v1, 5010, dumped, true),
+       {{0, 0, 0x01, 0x20}, {0, 0, 0x20, 0x01}, {0, 0, 0x40, 0x10}, {0, 0, 0xB0, 0x31}, {5000, 0, 0xB0, 0x11}},
+       5010},
+      {"1.0 beginning with a delay, as its length says", file(v1, 10, {0x00, 0x09, 0xB0, 0x20}, true),
+       {{10, 0, 0xB0, 0x20}},
+       10},
+      {"1.0 of no length: as described", file(v1, 0, {0x01, 0x20, 0x20, 0xB0, 0x20}, true),
+       {{8225, 0, 0xB0, 0x20}},
+       8225},
+      {"no version, the oldest", file({}, 5010, dumped, false),
+       {{0, 0, 0x01, 0x20}, {0, 0, 0x20, 0x01}, {0, 0, 0x40, 0x10}, {0, 0, 0xB0, 0x31}, {5000, 0, 0xB0, 0x11}},
+       5010},
+      {"no version, its delays as described", file({}, 6, {0xB0, 0x20, 0x00, 0x05, 0x04, 0x01, 0x20}, false),
+       {{0, 0, 0xB0, 0x20}, {6, 0, 0x01, 0x20}},
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OplLog log;
+    std::string why;
+    ASSERT_TRUE(dro_read(c.file.data(), c.file.size(), &log, &why)) << why;
+    Writes got;
+    for (const OplWrite& w : log.writes) got.emplace_back(w.time, w.chip, w.reg, w.value);
+    EXPECT_EQ(got, c.writes);
+    EXPECT_EQ(log.length, c.length);
+  }
+  // No version and data past the end is no DRO that can be read.
+  Bytes broken = file({}, 10, {0xB0, 0x20}, false);
+  broken.resize(broken.size() - 1);
+  OplLog log;
+  std::string why;
+  EXPECT_FALSE(dro_read(broken.data(), broken.size(), &log, &why));
+  EXPECT_NE(why.find("a DRO version 10.0"), std::string::npos) << why;
 }
 
 TEST(HostileLogs, GzipIsUnpackedWithinItsCap) {

@@ -126,6 +126,99 @@ TEST(BankImport, ARefusedFileSaysWhyAndTheOthersStillGoIn) {
   EXPECT_EQ(list(t, "B.DAT"), line(1, "Testbell", fixture::SBI_REC));
 }
 
+TEST(BankImport, AnSbBankGoesInWhole) {
+  // 128 records as a melodic SB bank has them, and one by drum note whose
+  // first places are empty.
+  Bytes melodic, drums(35 * 52, 0);
+  for (int i = 0; i < 128; i++) {
+    Bytes r = fixture::sbi("Ins" + std::to_string(i));
+    melodic.insert(melodic.end(), r.begin(), r.end());
+  }
+  for (int i = 35; i < 82; i++) {
+    Bytes r = fixture::sbi("Drum" + std::to_string(i));
+    drums.insert(drums.end(), r.begin(), r.end());
+  }
+  drums.resize(128 * 52, 0);
+  ASSERT_EQ(melodic.size(), 6656u);
+  TempDir t;
+  writebytes(t / "std.sb", melodic);
+  writebytes(t / "drums.sb", drums);
+  std::string out, err;
+  ASSERT_EQ(runtool(t.dir, "vordane-bank", "import --bank B.DAT std.sb drums.sb", &err, &out), 0) << err;
+  EXPECT_EQ(out,
+            "std.sb: 128 instruments added (SB bank)\n"
+            "drums.sb: 47 instruments added (SB bank), 81 empty places skipped\n");
+  Bytes bank = readbytes(t / "B.DAT");
+  ASSERT_GE(bank.size(), 2u);
+  EXPECT_EQ(bank[0] | bank[1] << 8, 175);
+}
+
+// Record bytes equal but for the levels a volume sets: the carrier's, and
+// in additive connection the modulator's too.
+bool samebutlevel(const Bytes& a, const Bytes& b) {
+  for (size_t i = 0; i < 11; i++) {
+    bool level = i == 7 || (i == 2 && (a[0] & 1));
+    if (level ? (a[i] & 0xC0) != (b[i] & 0xC0) : a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+TEST(BankImport, ALogGivesEachInstrumentItKeysOn) {
+  TempDir t;
+  std::string demo = std::string(VORDANE_BUILD_DIR) + "/../songs/DEMO.QRX";
+  ASSERT_EQ(runtool(t.dir, "vordane-play", "-o DEMO.vgm " + demo), 0);
+  Bytes song = readbytes(demo);
+  ASSERT_GT(song.size(), 2u + 512 + 2 + 256 + 704);
+  size_t ins = 2 + 512 + 2 + 256 + song[515];
+  std::string out, err;
+  ASSERT_EQ(runtool(t.dir, "vordane-bank", "import --bank B.DAT DEMO.vgm", &err, &out), 0) << err;
+  Bytes bank = readbytes(t / "B.DAT");
+  ASSERT_GE(bank.size(), 2u);
+  unsigned n = bank[0] | bank[1] << 8;
+  ASSERT_GT(n, 4u);
+  EXPECT_EQ(out, "DEMO.vgm: " + std::to_string(n) + " instruments added (VGM)\n");
+  // Each is one of the song's records, and no two the same one.
+  std::vector<int> which;
+  for (unsigned k = 0; k < n; k++) {
+    Bytes rec(bank.begin() + long(2 + 19 * k + 8), bank.begin() + long(2 + 19 * k + 19));
+    int found = -1;
+    for (int r = 0; r < 64 && found < 0; r++)
+      if (samebutlevel(rec, Bytes(song.begin() + long(ins + 11 * size_t(r)), song.begin() + long(ins + 11 * size_t(r) + 11))))
+        found = r;
+    EXPECT_GE(found, 0) << k;
+    EXPECT_EQ(std::count(which.begin(), which.end(), found), 0) << k;
+    which.push_back(found);
+  }
+  std::string names(reinterpret_cast<const char*>(bank.data()) + 2, 8);
+  EXPECT_EQ(names, "DEMO    ");
+
+  // A log of two key-ons of one instrument at two carrier levels and one of
+  // another, as IMF (known by its ending) and as a VGM with a title; a dry
+  // run lists them and writes nothing.
+  const Bytes set = {0x20, 0x01, 0x23, 0x01, 0x60, 0xF0, 0x63, 0xF0, 0x43, 0x10, 0xC0, 0x04};
+  Bytes imf = {0, 0, 0, 0};
+  auto w = [&](uint8_t r, uint8_t v) { imf.insert(imf.end(), {r, v, 1, 0}); };
+  for (size_t i = 0; i < set.size(); i += 2) w(set[i], set[i + 1]);
+  w(0xB0, 0x30);
+  w(0xB0, 0x10);
+  w(0x43, 0x2A);
+  w(0xB0, 0x30);
+  w(0x20, 0x02);
+  w(0xB1, 0x20);  // channel 1 holds other registers
+  TempDir u;
+  writebytes(u / "tune.imf", imf);
+  ASSERT_EQ(runtool(u.dir, "vordane-bank", "import --dry-run --bank B.DAT tune.imf", &err, &out), 0) << err;
+  EXPECT_EQ(out,
+            "tune.imf: 2 instruments to add (IMF)\n"
+            "  tune      04 01 00 F0 00 00 01 10 F0 00 00\n"
+            "  tune~2    00 00 00 00 00 00 00 00 00 00 00\n");
+  EXPECT_EQ(listdir(u.dir), (std::vector<std::string>{"B.DAT.lock", "tune.imf"}));
+  // Without a key-on there is nothing to take.
+  writebytes(u / "none.imf", Bytes{0, 0, 0, 0, 0x20, 0x01, 0, 0});
+  EXPECT_EQ(runtool(u.dir, "vordane-bank", "import --bank B.DAT none.imf", &err, &out), 1);
+  EXPECT_NE(err.find("none.imf: refused: keys no instrument on"), std::string::npos) << err;
+}
+
 TEST(BankImport, NothingAddedWritesNothing) {
   TempDir t;
   Bytes empty(3204, 0);

@@ -292,7 +292,7 @@ TEST(Logs, WhatALogOrACardLeavesOutIsSaid) {
 }
 
 TEST(Logs, LogsItCannotPlayAreRefusedWithoutATrace) {
-  Bytes opl3 = vgmfile({0x5E, 0xB0, 0x31}, 0, {{0x5C, 14318180}});
+  Bytes opl3 = vgmfile({0x5F, 0x05, 0x01, 0x5E, 0xB0, 0x31}, 0, {{0x5C, 14318180}});
   Bytes vgm = vgmfile({0x5A, 0xB0, 0x31, 0x61, 0x44, 0xAC});
   Bytes cut(vgm.begin(), vgm.end() - 3);
   Bytes silent = vgmfile({0x61, 0x44, 0xAC});
