@@ -8,12 +8,17 @@
 // input. When
 // the script runs out, the dump of --screen is written and the PC switched
 // off.
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -41,6 +46,8 @@ struct Headless {
   uint64_t waiting;  // ticks left of the `wait` under way
 };
 
+constexpr unsigned long long WAITMAX = 0xFFFFFFFFull;  // ticks a `wait` may take: 2 years
+constexpr size_t SCRIPTMAX = size_t(16) << 20;
 constexpr uint64_t TICKS_PER_SECOND = 58;  // 1,193,182 / 0x5000 is 58.3
 
 // SIGTERM or SIGHUP: at its next wait the program is asked to end and keep
@@ -179,13 +186,15 @@ bool parse_script(const std::string& text, std::vector<Token>* out, std::string*
         continue;
       }
       char* end = nullptr;
+      errno = 0;
       unsigned long long n = std::strtoull(arg.c_str(), &end, 10);
       if (w == "midi") {
         if (*end || !isdigit(uint8_t(arg[0])) || n > 127) return parse_error(error, line, "midi needs a note 0 to 127, not '" + arg + "'");
         out->push_back(Token{TOKEN_NOTE, n, {}});
         continue;
       }
-      if (*end || arg[0] == '-') return parse_error(error, line, "wait needs a count of ticks, not '" + arg + "'");
+      if (*end || arg[0] == '-' || errno == ERANGE || n > WAITMAX)
+        return parse_error(error, line, "wait needs a count of ticks from 0 to 4294967295, not '" + arg + "'");
       out->push_back(Token{TOKEN_WAIT, n, {}});
     } else if (key_of_name(w, &code)) {
       out->push_back(Token{TOKEN_KEY, code, {}});
@@ -204,20 +213,54 @@ bool parse_script(const std::string& text, std::vector<Token>* out, std::string*
   return true;
 }
 
+// A key script may be a pipe (--keys=<(...)), so it is read as a stream,
+// but never a directory, and never past what a script can sensibly hold:
+// /dev/zero would grow without end.
+bool readscript(const std::string& path, std::string* text, std::string* why) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    *why = "is a directory";
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    if (text->size() + size_t(n) > SCRIPTMAX) {
+      close(fd);
+      *why = "longer than 16 MiB";
+      return false;
+    }
+    text->append(buf, size_t(n));
+  }
+  close(fd);
+  return true;
+}
+
 }  // namespace
 
 int headless_run(const HostOptions& o) {
   Headless h{};
   if (!o.keys.empty()) {
-    std::ifstream f(o.keys, std::ios::binary);
-    if (!f) {
-      std::fprintf(stderr, "vordane: cannot read the key script %s\n", o.keys.c_str());
+    std::string text, why;
+    if (!readscript(o.keys, &text, &why)) {
+      std::fprintf(stderr, "vordane: cannot read the key script %s: %s\n", o.keys.c_str(), why.c_str());
       return 2;
     }
-    std::stringstream text;
-    text << f.rdbuf();
     std::string error;
-    if (!parse_script(text.str(), &h.script, &error)) {
+    if (!parse_script(text, &h.script, &error)) {
       std::fprintf(stderr, "vordane: %s: %s\n", o.keys.c_str(), error.c_str());
       return 2;
     }

@@ -142,12 +142,31 @@ TEST(Quit, YesWritesTheBankAndSaysBye) {
 }
 
 TEST(KeyScript, BadScriptsAreRefused) {
-  for (const char* keys : {"Bogus", "wait", "wait x", "\"open", "Alt-1", "0x12", "midi", "midi 128", "midi -1", "midi C4"}) {
+  for (const char* keys : {"Bogus", "wait", "wait x", "\"open", "Alt-1", "0x12", "midi", "midi 128", "midi -1", "midi C4",
+                           "wait 4294967296", "wait 99999999999999999999999"}) {
     Dir dir("script");
     auto r = run(dir, keys, {"SONG"});
     EXPECT_EQ(r.status, 2) << keys;
     EXPECT_NE(r.out.find("line 1"), std::string::npos) << keys << ": " << r.out;
     EXPECT_FALSE(headless::fs::exists(dir.path / "VORDANE.DAT")) << keys;
+  }
+}
+
+// A directory is no script, and no script is longer than 16 MiB (a device
+// of zeros would otherwise grow the editor without end).
+TEST(KeyScript, ScriptsThatAreNoScriptsAreRefused) {
+  Dir dir("noscript");
+  headless::fs::create_directory(dir.path / "dir");
+  {
+    std::ofstream big(dir.path / "big");
+  }
+  headless::fs::resize_file(dir.path / "big", (16u << 20) + 1);
+  for (const char* script : {"dir", "big"}) {
+    std::string cmd = "cd '" + dir.path.string() + "' && '" VORDANE_BUILD_DIR "/vordane' --ui=headless --card=none --keys=" +
+                      script + " SONG > out.txt 2>&1";
+    int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << script;
+    EXPECT_NE(slurp(dir.path / "out.txt").find("cannot read the key script"), std::string::npos) << script;
   }
 }
 
