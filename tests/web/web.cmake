@@ -10,3 +10,4 @@ target_compile_definitions(web_tests PRIVATE VORDANE_BUILD_DIR="${CMAKE_BINARY_D
 # The host is compared with the headless host and the player.
 add_dependencies(web_tests vordane vordane-play)
 gtest_discover_tests(web_tests DISCOVERY_TIMEOUT 60)
+add_test(NAME web_serve COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/serve_test.py)

@@ -22,6 +22,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".bin": "application/octet-stream",
     }
     quiet = False
+    # The Server header names the program, not the Python it runs on.
+    server_version = "VORDANE"
+    sys_version = ""
+
+    def send_head(self):
+        # A path the file system cannot take (a NUL byte in it) is a bad
+        # request, not a traceback.
+        try:
+            return super().send_head()
+        except ValueError:
+            self.send_error(400, "Bad path")
+            return None
 
     def end_headers(self):
         self.send_header("Cross-Origin-Opener-Policy", "same-origin")

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""The page's server: a NUL in the path is a bad request (no traceback), the
+Server header names no Python version, the page's files come with their
+isolation headers."""
+
+import http.client
+import os
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+serve = os.path.join(here, "..", "..", "src", "host", "web", "serve.py")
+
+with tempfile.TemporaryDirectory() as site:
+    with open(os.path.join(site, "index.html"), "w") as f:
+        f.write("<p>page</p>")
+    server = subprocess.Popen([sys.executable, serve, "--port", "0", "--quiet", site],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        line = server.stdout.readline()
+        port = int(line.split("127.0.0.1:")[1].split("/")[0])
+        failures = []
+
+        def get(path):
+            c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+            c.request("GET", path)
+            r = c.getresponse()
+            r.read()
+            c.close()
+            return r
+
+        r = get("/index.html")
+        if r.status != 200 or r.getheader("Cross-Origin-Embedder-Policy") != "require-corp":
+            failures.append(f"index.html: {r.status} {r.getheaders()}")
+        if "Python" in (r.getheader("Server") or ""):
+            failures.append(f"Server header names Python: {r.getheader('Server')}")
+        for path in ("/%00", "/index.html%00.js", "/a%00/b"):
+            r = get(path)
+            if r.status != 400:
+                failures.append(f"{path}: status {r.status}, not 400")
+    finally:
+        server.terminate()
+        _, err = server.communicate(timeout=10)
+    if "Traceback" in err:
+        failures.append("a traceback on stderr:\n" + err)
+    if failures:
+        print("\n".join(failures))
+        sys.exit(1)
+    print("serve: 4 passed, 0 failed")
