@@ -142,12 +142,12 @@ int bank_import(const std::string& bank, const std::vector<std::string>& files, 
                    "mends it, "
                    "keeping a copy)\n",
                    bank.c_str());
-      filelock_give(lock);
+      filelock_drop(bank, lock);
       return 1;
     }
   } else if (error != ENOENT) {  // a bank not made yet starts empty
     std::fprintf(stderr, "vordane-bank: %s: %s; nothing imported\n", bank.c_str(), why.c_str());
-    filelock_give(lock);
+    filelock_drop(bank, lock);
     return 1;
   }
 
@@ -166,7 +166,7 @@ int bank_import(const std::string& bank, const std::vector<std::string>& files, 
       written =
           bank + ": cannot write it: " + std::strerror(werr) + "; none of the instruments above was added";
   }
-  filelock_give(lock);
+  filelock_drop(bank, lock);
   for (const Line& l : lines) std::fprintf(l.error ? stderr : stdout, "%s\n", l.text.c_str());
   if (!written.empty()) {
     std::fprintf(stderr, "vordane-bank: %s\n", written.c_str());

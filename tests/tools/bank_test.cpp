@@ -212,7 +212,7 @@ TEST(BankImport, ALogGivesEachInstrumentItKeysOn) {
             "tune.imf: 2 instruments to add (IMF)\n"
             "  tune      04 01 00 F0 00 00 01 10 F0 00 00\n"
             "  tune~2    00 00 00 00 00 00 00 00 00 00 00\n");
-  EXPECT_EQ(listdir(u.dir), (std::vector<std::string>{"B.DAT.lock", "tune.imf"}));
+  EXPECT_EQ(listdir(u.dir), (std::vector<std::string>{"tune.imf"})) << "nothing written, no lock left";
   // Without a key-on there is nothing to take.
   writebytes(u / "none.imf", Bytes{0, 0, 0, 0, 0x20, 0x01, 0, 0});
   EXPECT_EQ(runtool(u.dir, "vordane-bank", "import --bank B.DAT none.imf", &err, &out), 1);
