@@ -1,10 +1,13 @@
 // vordane-bank export and list: the bank as SBI or IBK files, or as lines.
 #include <iconv.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "formats/ibk.h"
 #include "formats/sbi.h"
@@ -40,15 +43,39 @@ std::string file_part(const Instrument& ins) {
   return s;
 }
 
-bool put(const std::string& path, const void* data, size_t n) {
+// What an export made, so that one that stops halfway (a full disk) takes
+// it away again: the files that were not there before, and the folder when
+// it made that too. Files it replaced are whole either way.
+struct Made {
+  std::vector<std::string> files;
+  std::string dir;
+};
+
+bool put(Made& made, const std::string& path, const void* data, size_t n) {
+  struct stat st;
+  bool fresh = lstat(path.c_str(), &st) != 0;
   int error = 0;
-  if (safefile_put(path, data, n, &error)) return true;
+  if (safefile_put(path, data, n, &error)) {
+    if (fresh) made.files.push_back(path);
+    return true;
+  }
   std::fprintf(stderr, "vordane-bank: %s: %s\n", path.c_str(), std::strerror(error));
   return false;
 }
 
+int undo_export(const Made& made) {
+  for (const std::string& f : made.files) unlink(f.c_str());
+  if (!made.dir.empty()) rmdir(made.dir.c_str());
+  std::fprintf(stderr, "vordane-bank: export stopped: the %zu new file%s it wrote %s removed\n", made.files.size(),
+               made.files.size() == 1 ? "" : "s", made.files.size() == 1 ? "was" : "were");
+  return 1;
+}
+
 int export_sbi(const BankStore& b, const std::string& dir) {
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+  Made made;
+  if (mkdir(dir.c_str(), 0777) == 0) {
+    made.dir = dir;
+  } else if (errno != EEXIST) {
     std::fprintf(stderr, "vordane-bank: %s: %s\n", dir.c_str(), std::strerror(errno));
     return 1;
   }
@@ -63,7 +90,7 @@ int export_sbi(const BankStore& b, const std::string& dir) {
     std::string path = dir + "/" + number(i, b.NOIS) + (part.empty() ? "" : " " + part) + ".sbi";
     uint8_t out[SBI_SIZE];
     sbi_write(ins, out);
-    if (!put(path, out, sizeof out)) return 1;
+    if (!put(made, path, out, sizeof out)) return undo_export(made);
   }
   std::printf("%u instrument%s written to %s/\n", b.NOIS, b.NOIS == 1 ? "" : "s", dir.c_str());
   return 0;
@@ -73,6 +100,7 @@ int export_ibk(const BankStore& b, std::string out) {
   // A typed extension is not doubled.
   if (out.size() > 4 && strcasecmp(out.c_str() + out.size() - 4, ".ibk") == 0) out.resize(out.size() - 4);
   std::string names;
+  Made made;
   for (unsigned first = 0, k = 1; first < b.NOIS; first += IBK_COUNT, k++) {
     Instrument ins[IBK_COUNT];
     unsigned n = 0;
@@ -82,7 +110,7 @@ int export_ibk(const BankStore& b, std::string out) {
     char tail[24] = ".ibk";
     if (k > 1) std::snprintf(tail, sizeof tail, "-%u.ibk", k);
     std::string path = out + tail;
-    if (!put(path, image.get(), IBK_SIZE)) return 1;
+    if (!put(made, path, image.get(), IBK_SIZE)) return undo_export(made);
     names += (k == 1 ? "" : ", ") + path;
   }
   std::printf("%u instrument%s written to %s\n", b.NOIS, b.NOIS == 1 ? "" : "s", names.c_str());

@@ -1,7 +1,11 @@
 // vordane-bank: instrument files into the bank and out again, as a user runs
 // it.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -333,6 +337,50 @@ TEST(BankExport, SbiFilesAndIbkBanksGiveTheBankBack) {
             "Out.ibk: 128 instruments added (IBK)\nOut-2.ibk: 2 instruments added (IBK), 126 empty places "
             "skipped\n");
   EXPECT_EQ(list(t, "FROMIBK.DAT"), all);
+}
+
+// An export onto a full disk takes away what it made: a tmpfs with room for
+// a few files, in a mount namespace of a child of its own (skipped where
+// mounts are not allowed).
+TEST(BankExport, OntoAFullDiskLeavesNothingHalfMade) {
+  TempDir t;
+  std::vector<Ins> ins;
+  // Five IBK files, and 600 SBI files, where four pages fit.
+  for (int i = 0; i < 600; i++) {
+    char name[9];
+    std::snprintf(name, sizeof name, "Ins %03d ", i);
+    ins.push_back({name, Bytes(11, uint8_t(i))});
+  }
+  writebytes(t / "BANK.DAT", bankfile(ins));
+  std::string mnt = t / "mnt";
+  mkdir(mnt.c_str(), 0777);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=16k") != 0) _exit(77);
+    std::string err;
+    int bad = 0;
+    for (const char* args : {"--format sbi mnt/sbis", "--format ibk mnt/OUT"}) {
+      if (runtool(t.dir, "vordane-bank", std::string("export --bank BANK.DAT ") + args, &err) != 1) bad |= 1;
+      if (err.find("export stopped") == std::string::npos) bad |= 2;
+    }
+    // A folder that was there stays, with what it held.
+    mkdir((mnt + "/kept").c_str(), 0777);
+    writebytes(mnt + "/kept/old.sbi", Bytes(52, 1));
+    runtool(t.dir, "vordane-bank", "export --bank BANK.DAT --format sbi mnt/kept", &err);
+    if (listdir(mnt) != std::vector<std::string>{"kept"}) bad |= 4;
+    if (listdir(mnt + "/kept") != std::vector<std::string>{"old.sbi"}) bad |= 8;
+    umount(mnt.c_str());
+    _exit(bad);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(WEXITSTATUS(status) & 3, 0) << "the export did not fail and say so";
+  EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "a half-made folder or file was left";
+  EXPECT_EQ(WEXITSTATUS(status) & 8, 0) << "a file of a folder that was there was taken away";
 }
 
 TEST(BankList, NamesReachTheTerminalAsTextAndNothingElse) {
