@@ -1,14 +1,11 @@
 // Copies from the program's data into the user's directories.
 #include "host/firststart.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <vector>
 
+#include "pc/readfile.h"
 #include "pc/safefile.h"
 #include "pc/userdirs.h"
 
@@ -16,34 +13,6 @@ namespace {
 
 // Far more than a bank (31,656 bytes) or a song file can hold.
 constexpr size_t COPY_MAX = 1 << 20;
-
-bool read_whole(const std::string& path, std::vector<char>* data, int* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = errno;
-    return false;
-  }
-  struct stat st;
-  *error = fstat(fd, &st) != 0          ? errno
-           : S_ISDIR(st.st_mode)        ? EISDIR
-           : !S_ISREG(st.st_mode)       ? EINVAL
-           : size_t(st.st_size) > COPY_MAX ? EFBIG
-                                        : 0;
-  char buf[65536];
-  while (*error == 0) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      *error = errno;
-    else if (data->size() + size_t(n) > COPY_MAX)
-      *error = EFBIG;
-    else
-      data->insert(data->end(), buf, buf + n);
-  }
-  close(fd);
-  return *error == 0;
-}
 
 // The program's data: an install's share/vordane, else its own folder.
 std::string data_dir(const std::string& exe) {
@@ -56,12 +25,14 @@ std::string data_dir(const std::string& exe) {
 bool host_copy_once(const std::string& from, const std::string& to, std::string* why) {
   struct stat st;
   if (lstat(to.c_str(), &st) == 0) return true;
-  std::vector<char> data;
-  int error = 0;
-  if (!read_whole(from, &data, &error)) {
-    *why = "cannot read " + from + ": " + std::strerror(error);
+  // To its end, whatever it grew by while it was read.
+  std::string data;
+  ReadResult r;
+  if (!readfile(from, &data, &r, {.limit = COPY_MAX, .end = ReadEnd::END})) {
+    *why = "cannot read " + from + ": " + std::strerror(r.error);
     return false;
   }
+  int error = 0;
   if (!safefile_put(to, data.data(), data.size(), &error)) {
     *why = "cannot write " + to + ": " + std::strerror(error);
     return false;

@@ -1,17 +1,14 @@
 // Log files on the disk.
 #include "tools/logfile.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "formats/dro.h"
 #include "formats/imf.h"
 #include "formats/vgm.h"
+#include "pc/readfile.h"
 #include "pc/safefile.h"
 #include "tools/gzip.h"
 
@@ -22,35 +19,6 @@ struct Ending {
   LogFormat format;
 };
 const Ending ENDINGS[] = {{"vgm", LOG_VGM}, {"vgz", LOG_VGZ}, {"dro", LOG_DRO}, {"imf", LOG_IMF}};
-
-bool readall(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
-  // Not blocking, so that a pipe or device is refused instead of waited on.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  struct stat st{};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!ok) *why = S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
-  if (ok && uint64_t(st.st_size) > OPLLOG_MAX_BYTES) {
-    *why = "larger than a register log may be (16 MiB)";
-    ok = false;
-  }
-  if (ok) bytes->resize(size_t(st.st_size));
-  size_t got = 0;
-  while (ok && got < bytes->size()) {
-    ssize_t r = read(fd, bytes->data() + got, bytes->size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      *why = r < 0 ? std::strerror(errno) : "changed while it was read";
-      ok = false;
-    }
-    if (r > 0) got += size_t(r);
-  }
-  close(fd);
-  return ok;
-}
 
 }  // namespace
 
@@ -67,8 +35,14 @@ bool logformat(const std::string& path, LogFormat* format) {
 }
 
 bool readlog(const std::string& path, LogFormat format, uint32_t imfrate, OplLog* log, std::string* why) {
+  // Read as far as its size at the open; a file that shrank meanwhile is
+  // refused.
   std::vector<uint8_t> bytes;
-  if (!readall(path, &bytes, why)) return false;
+  ReadResult r;
+  if (!readfile(path, &bytes, &r, {.limit = OPLLOG_MAX_BYTES, .end = ReadEnd::SIZE_WHOLE})) {
+    *why = r.failure == READ_TOO_LARGE ? "larger than a register log may be (16 MiB)" : readfile_why(r);
+    return false;
+  }
   bool ok = false;
   switch (format) {
     case LOG_VGM:

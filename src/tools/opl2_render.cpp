@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "opl/opl2.h"
 #include "opl/program.h"
+#include "pc/readfile.h"
 #include "pc/safefile.h"
 #include "tools/cardtiming.h"
 
@@ -42,25 +43,6 @@ const cli::Program PROGRAM{
     },
     .help_letter = 'h',
 };
-
-bool read_all(const char* path, std::string& text, std::string& why) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    why = std::strerror(errno);
-    return false;
-  }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool bad = std::ferror(f);
-  int err = errno;
-  std::fclose(f);
-  if (bad) {
-    why = std::strerror(err);
-    return false;
-  }
-  return true;
-}
 
 // Runs the program with its writes spaced as a card spaces them: a write
 // meant for the start of a sample reaches the chip a card's delays after
@@ -119,9 +101,12 @@ int main(int argc, char** argv) {
   const char* prog_path = args[0].c_str();
   const char* out_path = args[1].c_str();
 
-  std::string text, why;
-  if (!read_all(prog_path, text, why)) {
-    std::fprintf(stderr, "opl2-render: cannot read %s: %s\n", prog_path, why.c_str());
+  // Pipes and devices too (/dev/stdin, a FIFO, waited for as any open
+  // waits), to their end.
+  std::string text;
+  ReadResult result;
+  if (!readfile(prog_path, &text, &result, {.end = ReadEnd::END, .streams = true})) {
+    std::fprintf(stderr, "opl2-render: cannot read %s: %s\n", prog_path, std::strerror(result.error));
     return 1;
   }
   std::vector<OplCommand> cmds;

@@ -1,47 +1,27 @@
 // Songs and play images from files, started as the editor starts a play.
 #include "tools/songload.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <vector>
 
-#include <cerrno>
-#include <cstring>
+#include "pc/readfile.h"
 
 namespace {
 
 constexpr long SONGHEAD = 516;  // magic, names, tempo and the order length
 
-std::string errortext(int error) { return std::strerror(error); }
-
 // The first `n` bytes of the file and its length.
 bool readhead(const std::string& path, uint8_t* head, long n, long* got, long* size, std::string* why) {
-  // Not blocking, so that a pipe or device is refused instead of waited on.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *why = errortext(errno);
+  // As far as the file reaches, whether it grew or shrank since it was opened.
+  std::vector<uint8_t> bytes;
+  ReadResult r;
+  if (!readfile(path, &bytes, &r, {.first = size_t(n), .end = ReadEnd::END})) {
+    *why = readfile_why(r);
     return false;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *why = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
-    close(fd);
-    return false;
-  }
-  *size = long(st.st_size);
-  *got = 0;
-  while (*got < n) {
-    ssize_t r = read(fd, head + *got, size_t(n - *got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      *why = errortext(errno);
-      close(fd);
-      return false;
-    }
-    if (r == 0) break;
-    *got += r;
-  }
-  close(fd);
+  std::copy(bytes.begin(), bytes.end(), head);
+  *got = long(bytes.size());
+  *size = long(r.size);
   return true;
 }
 

@@ -8,13 +8,10 @@
 # Usage: sdl_close_test.sh BUILD_DIR   (exit 77: no Xvfb or xdotool, skipped)
 set -eu
 
-for tool in Xvfb xdotool od python3; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool is missing: skipped"; exit 77; }
-done
-bin=$(cd "$1" && pwd)/vordane
-[ -x "$bin" ] || { echo "no $bin"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+. "$here/../preamble.sh"
+need Xvfb xdotool od python3
+find_editor "$1"
 . "$here/sdl_shot.sh"
 
 start_x 1600x1000

@@ -8,17 +8,11 @@
 # Usage: sdl_fit_test.sh BUILD_DIR   (exit 77: a tool is missing, skipped)
 set -eu
 
-for tool in Xvfb xdotool xprop openbox python3; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool is missing: skipped"; exit 77; }
-done
-bin=$(cd "$1" && pwd)/vordane
-[ -x "$bin" ] || { echo "no $bin"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+. "$here/../preamble.sh"
+need Xvfb xdotool xprop openbox python3
+find_editor "$1"
 . "$here/xsession.sh"
-trap 'x_cleanup; rm -rf "$work"' EXIT INT TERM
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # SDL's D-Bus library, see sdl_window_test.sh
-export ASAN_OPTIONS
 
 # The page as the screen shows it: $px $py $pw $ph, in $sw x $sh.
 look() {

@@ -9,18 +9,13 @@
 # Usage: sdl_layout_test.sh BUILD_DIR   (exit 77: a tool is missing, skipped)
 set -eu
 
-for tool in Xvfb xdotool python3; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool is missing: skipped"; exit 77; }
-done
-[ -f /usr/share/X11/xkb/symbols/de ] || { echo "no xkb data: skipped"; exit 77; }
-bin=$(cd "$1" && pwd)/vordane
-[ -x "$bin" ] || { echo "no $bin"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+. "$here/../preamble.sh"
+need Xvfb xdotool python3
+[ -f /usr/share/X11/xkb/symbols/de ] || { echo "no xkb data: skipped"; exit 77; }
+find_editor "$1"
 . "$here/xsession.sh"
-trap 'x_cleanup; rm -rf "$work"' EXIT INT TERM
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # SDL's D-Bus library, see sdl_window_test.sh
-export ASAN_OPTIONS LC_ALL=C.UTF-8
+export LC_ALL=C.UTF-8
 
 # The keyboard data with symbols/us standing for another layout.
 layout() {  # name

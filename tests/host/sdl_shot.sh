@@ -2,17 +2,9 @@
 # display of our own (xsession.sh), the editor drawing a PPM of its window
 # after every redraw (the host's VORDANE_SDL_SHOT hook), the colours of its
 # pixels, and the window manager's close request.
-# Needs: $here (this folder), $work and $bin set by the caller.
+# Needs: $here (this folder), and $work and $bin (tests/preamble.sh).
 . "$here/xsession.sh"
 shot="$work/shot.ppm"
-
-trap 'x_cleanup; rm -rf "$work"' EXIT INT TERM
-
-# Under the sanitizers: SDL's D-Bus library keeps memory to the end and is
-# unloaded before the leak check can name it; leaks are not what these tests
-# are about (the unit tests check them).
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export ASAN_OPTIONS
 
 # The editor on SONG in $work with the picture hook; extra arguments go to
 # the editor before the song.

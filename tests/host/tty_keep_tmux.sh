@@ -6,36 +6,11 @@
 # Usage: tty_keep_tmux.sh BUILD_DIR   (exit 77: no tmux, skipped)
 set -eu
 
-command -v tmux >/dev/null 2>&1 || { echo "tmux is missing: skipped"; exit 77; }
-bin=$(cd "$1" && pwd)/vordane
-[ -x "$bin" ] || { echo "no $bin"; exit 1; }
-
-work=$(mktemp -d)
-sock="$work/tmux.sock"
-# An editor still running when the server goes gets SIGHUP and writes its
-# recovery copy into $work on its way out: removal waits for it.
-trap 'tmux -S "$sock" kill-server >/dev/null 2>&1 || true; rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }' EXIT INT TERM
-export LC_ALL=C.UTF-8
-
-fail() {
-  echo "FAIL: $1"
-  echo "--- pane:"
-  tmux -S "$sock" capture-pane -p -J -t "$2" 2>/dev/null || true
-  exit 1
-}
-
-pane() { tmux -S "$sock" capture-pane -p -J -t "$1"; }
-
-# Waits up to 10 s for text to appear in the pane (or, with "!", to go).
-wait_for() {  # session text [!]
-  i=0
-  while :; do
-    if pane "$1" | grep -qF -- "$2"; then [ "${3:-}" != "!" ] && return 0; else [ "${3:-}" = "!" ] && return 0; fi
-    i=$((i + 1))
-    [ $i -lt 100 ] || fail "\"$2\" did not ${3:+go}${3:-appear}" "$1"
-    sleep 0.1
-  done
-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../preamble.sh"
+need tmux
+find_editor "$1"
+. "$here/tmux.sh"
 
 # Waits up to 10 s for a recovery copy written whole.
 wait_copy() {  # what

@@ -4,33 +4,11 @@
 # Usage: tty_tmux.sh BUILD_DIR   (exit 77: no tmux, skipped)
 set -eu
 
-command -v tmux >/dev/null 2>&1 || { echo "tmux is missing: skipped"; exit 77; }
-bin=$(cd "$1" && pwd)/vordane
-[ -x "$bin" ] || { echo "no $bin"; exit 1; }
-
-work=$(mktemp -d)
-sock="$work/tmux.sock"
-# An editor still running when the server goes gets SIGHUP and writes its
-# recovery copy into $work on its way out: removal waits for it.
-trap 'tmux -S "$sock" kill-server >/dev/null 2>&1 || true; rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }' EXIT INT TERM
-export LC_ALL=C.UTF-8
-
-fail() {
-  echo "FAIL: $1"
-  echo "--- pane:"
-  tmux -S "$sock" capture-pane -p -J -t "$2" || true
-  exit 1
-}
-
-# Waits up to 10 s for text to appear in the pane.
-wait_for() {
-  i=0
-  while ! tmux -S "$sock" capture-pane -p -J -t "$1" | grep -qF -- "$2"; do
-    i=$((i + 1))
-    [ $i -lt 100 ] || fail "\"$2\" did not appear" "$1"
-    sleep 0.1
-  done
-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../preamble.sh"
+need tmux
+find_editor "$1"
+. "$here/tmux.sh"
 
 # Starts the editor in a fresh directory in a detached session of the size
 # given; the shell behind it reports the exit status and keeps the pane.
@@ -50,7 +28,7 @@ tmux -S "$sock" send-keys -t big M-x
 sleep 0.3
 tmux -S "$sock" send-keys -t big y
 wait_for big "status=0"
-tmux -S "$sock" capture-pane -p -J -t big | grep -qx "Bye" || fail "no \"Bye\" line" big
+pane big | grep -qx "Bye" || fail "no \"Bye\" line" big
 [ -f "$work/big/VORDANE.DAT" ] || fail "no VORDANE.DAT" big
 [ "$(wc -c < "$work/big/VORDANE.DAT")" -eq 21 ] || fail "VORDANE.DAT is not 21 bytes" big
 
@@ -73,7 +51,7 @@ tmux -S "$sock" capture-pane -p -t mute | grep -q "No sound" && fail "the notice
 # At 80 x 24: the message, exit status 1, no file.
 start small 80 24 "$work/small"
 wait_for small "status="
-tmux -S "$sock" capture-pane -p -J -t small | grep -qF "must be at least 80 x 50 with 16 colours; this one is 80 x 24" ||
+pane small | grep -qF "must be at least 80 x 50 with 16 colours; this one is 80 x 24" ||
   fail "no size message" small
 wait_for small "status=1"
 [ -z "$(ls -A "$work/small")" ] || fail "files were made: $(ls -A "$work/small")" small

@@ -1,17 +1,23 @@
-# Shared by the window tests (sourced): a display of our own under Xvfb,
-# optionally a window manager, the editor in it, and clean-up.
-# Needs: $work (a scratch directory) and $bin (the editor) set by the caller.
+# Shared by the window tests (sourced after tests/preamble.sh): a display of
+# our own under Xvfb, optionally a window manager, the editor in it, and
+# clean-up; a failure shows the editor's stderr and stdout.
+# Needs: $work and $bin (tests/preamble.sh).
 
 xvfb="" wm="" editor="" helpers=""
 x_cleanup() {
   for p in $editor $helpers $wm $xvfb; do kill "$p" 2>/dev/null || true; done
   editor="" helpers="" wm="" xvfb=""
 }
+trap 'x_cleanup; rm -rf "$work"' EXIT INT TERM
 
-fail() {
-  echo "FAIL: $1"
+# Under the sanitizers: SDL's D-Bus library keeps memory to the end and is
+# unloaded before the leak check can name it; leaks are not what these tests
+# are about (the unit tests check them).
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
+
+fail_detail() {
   for f in err out; do [ -s "$work/$f" ] && { echo "--- std$f:"; cat "$work/$f"; }; done
-  exit 1
 }
 
 # Xvfb picks a free display number and tells it. Extra arguments go to Xvfb.

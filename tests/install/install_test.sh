@@ -7,17 +7,9 @@
 # Usage: install_test.sh BUILD_DIR   (exit 77: a tool is missing, skipped)
 set -eu
 
-for tool in groff desktop-file-validate update-mime-database gio; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool is missing: skipped"; exit 77; }
-done
+. "$(dirname "$0")/../preamble.sh"
+need groff desktop-file-validate update-mime-database gio
 build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 
 DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/vordane >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "cmake --install"; }

@@ -5,13 +5,7 @@
 # Usage: package_test.sh PACKAGE.deb
 set -eu
 deb=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+. "$(dirname "$0")/../preamble.sh"
 
 dpkg-deb --info "$deb" >"$work/info"
 cat "$work/info"

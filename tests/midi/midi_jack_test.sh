@@ -9,13 +9,11 @@
 # Usage: midi_jack_test.sh BUILD_DIR   (exit 77: no jackd, tmux or python3)
 set -eu
 
-for tool in jackd jack_wait jack_lsp tmux python3; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool is missing: skipped"; exit 77; }
-done
+. "$(dirname "$0")/../preamble.sh"
+need jackd jack_wait jack_lsp tmux python3
 build=$(cd "$1" && pwd)
 [ -x "$build/vordane" ] && [ -x "$build/midi_send" ] || { echo "no vordane or midi_send in $build"; exit 1; }
 
-work=$(mktemp -d)
 sock="$work/tmux.sock"
 jack=""
 sender=""
@@ -33,13 +31,11 @@ export JACK_DEFAULT_SERVER="vordane-test-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 
 pane=midi  # the session looked at
-fail() {
-  echo "FAIL: $1"
+fail_detail() {
   echo "--- pane:"
   tmux -S "$sock" capture-pane -p -J -t $pane 2>/dev/null || true
   echo "--- editor's stderr:"
   cat "$work/stderr" "$work/$pane.err" 2>/dev/null || true
-  exit 1
 }
 
 # Waits up to 30 s (a loaded machine) for a line of the pane to begin with

@@ -7,30 +7,12 @@
 # Usage: tty_play_tmux.sh BUILD_DIR   (exit 77: no tmux, skipped)
 set -eu
 
-command -v tmux >/dev/null 2>&1 || { echo "tmux is missing: skipped"; exit 77; }
-bin=$(cd "$1" && pwd)/vordane
-[ -x "$bin" ] || { echo "no $bin"; exit 1; }
-
-work=$(mktemp -d)
-sock="$work/tmux.sock"
-trap 'tmux -S "$sock" kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT INT TERM
-export LC_ALL=C.UTF-8
-
-fail() {
-  echo "FAIL: $1"
-  echo "--- pane:"
-  tmux -S "$sock" capture-pane -p -J -t play || true
-  exit 1
-}
-
-wait_for() {
-  i=0
-  while ! tmux -S "$sock" capture-pane -p -J -t play | grep -qF -- "$1"; do
-    i=$((i + 1))
-    [ $i -lt 200 ] || fail "\"$1\" did not appear"
-    sleep 0.1
-  done
-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../preamble.sh"
+need tmux
+find_editor "$1"
+. "$here/../host/tmux.sh"
+wait_tenths=200  # wait_for waits up to 20 s here
 
 keys() { tmux -S "$sock" send-keys -t play "$@"; sleep 0.3; }
 
@@ -38,13 +20,13 @@ mkdir -p "$work/song"
 tmux -S "$sock" -f /dev/null new-session -d -s play -x 80 -y 50 \
   "cd '$work/song' && env TERM=tmux-256color VORDANE_DIR='$work/song' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
    '$bin' --ui=tty --card=sbpro SONG; echo \"status=\$?\"; sleep 600"
-wait_for "Vordane QRX"
+wait_for play "Vordane QRX"
 # Notes on two voices, an order entry, then play them in three ways.
 keys F3
 keys Enter
 keys 0
 keys 0
-wait_for "Order: 01"
+wait_for play "Order: 01"
 keys F1
 for k in z x c v Tab q w e r; do keys "$k"; done
 for play in F5 F6 F7; do
@@ -59,7 +41,7 @@ keys Down
 keys F10
 keys M-x
 keys y
-wait_for "status="
-tmux -S "$sock" capture-pane -p -J -t play | grep -q "status=0" || fail "the editor did not end with status 0"
-[ -s "$work/song/SONG.QRX" ] || fail "no SONG.QRX"
+wait_for play "status="
+pane play | grep -q "status=0" || fail "the editor did not end with status 0" play
+[ -s "$work/song/SONG.QRX" ] || fail "no SONG.QRX" play
 echo "tty host playing in tmux: ok"
