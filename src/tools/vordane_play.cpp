@@ -50,6 +50,9 @@ const char HELP[] =
     "  --stems                 with a sound file OUT, also one file a voice that\n"
     "                          sounds: OUT less its extension, .v00 .. .v17, the\n"
     "                          extension (each on its speaker as in the mix)\n"
+    "  --threads=1|2           rendering a sound file on the two-chip card: 2 makes\n"
+    "                          the right chip on a second core, 1 both on one\n"
+    "                          (default 2 when the process may use two processors)\n"
     "  --mute=LIST             leave the voices of LIST out (numbers 0..17,\n"
     "                          comma-separated), playing or rendering sound\n"
     "  --solo=LIST             leave out every voice but those of LIST\n"
@@ -71,6 +74,7 @@ struct Options {
   int imfrate = 0;  // 0: not given
   CardKind card = CARD_SBPRO;
   bool stems = false;
+  int threads = 0;  // 0: as the CPU set allows
   uint32_t mute = 0;  // bit v: voice v
   uint32_t solo = 0;
   bool voices = false;  // --mute or --solo given
@@ -184,6 +188,9 @@ int parse(int argc, char** argv, Options* o) {
       if (!card_parse(v.c_str(), &o->card)) return 1 + bad("unknown card '" + v + "'");
     } else if (std::strcmp(a, "--stems") == 0) {
       o->stems = true;
+    } else if (option(argc, argv, &i, "--threads", nullptr, &v, &missing)) {
+      if (v != "1" && v != "2") return 1 + bad("--threads takes 1 or 2");
+      o->threads = v[0] - '0';
     } else if (option(argc, argv, &i, "--mute", nullptr, &v, &missing)) {
       if (!voicelist(v, &o->mute)) return 1 + bad("--mute takes voice numbers 0..17, comma-separated");
       o->voices = true;
@@ -317,7 +324,7 @@ int play(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
 int rendersound(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
   std::string why;
   std::vector<int> stems;
-  if (render(pc, s.playing, o.out, o.rate, &STOP, &why, o.stems ? &stems : nullptr) < 0) {
+  if (render(pc, s.playing, o.out, o.rate, &STOP, &why, o.stems ? &stems : nullptr, o.threads) < 0) {
     say(o.out, why);
     return 1;
   }
