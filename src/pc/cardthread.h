@@ -8,9 +8,11 @@
 // free for it and costs little where none is; each side spins a few
 // microseconds for the other, then sleeps.
 //
-// The thread works only between card_thread_begin and card_thread_end,
-// within one catch-up of the card, while the caller holds the CPU; at any
-// other time the right chip is the caller's alone, as without the thread.
+// The thread works only on jobs given within one call of the clock, while
+// the caller holds the CPU; a clock with right_lags set (pc/card.h) lets a
+// job run on until the next catch-up, otherwise each catch-up ends its own.
+// At any other time the right chip is the caller's alone, as without the
+// thread.
 #pragma once
 
 #include <cstdint>
