@@ -1,5 +1,5 @@
-// OPL2 generation speed: a busy nine-channel song at several call sizes,
-// drums, and a silent chip.
+// OPL2 generation speed: a busy nine-channel song at several call sizes, a
+// denser one, drums, and a silent chip.
 // x_realtime is generated samples per second over the chip's 49716 Hz.
 #include <benchmark/benchmark.h>
 
@@ -159,6 +159,44 @@ void BM_Opl2Blocks(benchmark::State& state) {
   report(state, kRun);
 }
 BENCHMARK(BM_Opl2Blocks)->Arg(1)->Arg(8)->Arg(128)->Arg(1024);
+
+// Denser than the busy song: every operator with deep tremolo and vibrato
+// and a held envelope, feedback on every channel, all nine sounding at full
+// level all the time; the note changes as in BM_Opl2Blocks.
+void BM_Opl2Dense(benchmark::State& state) {
+  Opl2 c;
+  load(c);
+  for (unsigned ch = 0; ch < 9; ch++) {
+    unsigned m = (ch / 3) * 8 + ch % 3;
+    for (unsigned op : {m, m + 3}) {
+      opl2_write(c, static_cast<uint8_t>(0x20 + op), 0xE1 + (ch & 1), 0);  // AM, VIB, held, multiple 1 or 2
+      opl2_write(c, static_cast<uint8_t>(0x40 + op), op == m ? 0x12 : 0x00, 0);
+      opl2_write(c, static_cast<uint8_t>(0x60 + op), 0xF4, 0);
+      opl2_write(c, static_cast<uint8_t>(0x80 + op), 0x14, 0);
+      opl2_write(c, static_cast<uint8_t>(0xE0 + op), static_cast<uint8_t>((ch + op) % 4), 0);
+    }
+    opl2_write(c, static_cast<uint8_t>(0xC0 + ch), static_cast<uint8_t>(ch % 3 == 2 ? 0x0B : 0x0E), 0);
+    note(c, ch, ch * 5, true);
+  }
+  const size_t piece = static_cast<size_t>(state.range(0));
+  constexpr size_t kRun = 2048;
+  std::vector<int16_t> buf(kRun);
+  unsigned step = 0;
+  for (auto _ : state) {
+    for (size_t at = 0; at < kRun; at += piece) {
+      if (at % 512 == 0) {
+        unsigned ch = step % 9;
+        note(c, ch, step * 7 + ch + 3, true);
+        step++;
+      }
+      opl2_generate(c, buf.data() + at, piece);
+    }
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  report(state, kRun);
+}
+BENCHMARK(BM_Opl2Dense)->Arg(128)->Arg(1024);
 
 // Instruments loaded, notes played and released long ago: every envelope
 // at rest, nothing keyed.

@@ -55,6 +55,15 @@ void pop(CardChip& line) {
   line.queue_count--;
 }
 
+// A write acts on its chip now: before the next sample the chip makes. The
+// right chip is the card's thread's while it has one.
+void act(Card& card, int c, const CardWrite& w) {
+  if (c == 1 && card.thread)
+    card_thread_now(*card.thread, w);
+  else
+    opl2_write(card.chip[c], w.reg, w.value, w.bus_ns);
+}
+
 void card_out(void* dev, uint16_t port, uint8_t value, uint64_t bus_ns) {
   Pc& pc = *static_cast<Pc*>(dev);
   Card& card = pc.card;
@@ -71,14 +80,14 @@ void card_out(void* dev, uint16_t port, uint8_t value, uint64_t bus_ns) {
     CardWrite w{opl2_sample_at(bus_ns), bus_ns, card.index[c], value};
     if (w.reg >= 0x02 && w.reg <= 0x04) opl2_timers_write(card.timers[c], w.reg, w.value, w.sample);
     if (line.queue_count == 0 && w.sample <= line.made) {
-      opl2_write(card.chip[c], w.reg, w.value, w.bus_ns);
+      act(card, c, w);
       continue;
     }
+    if (line.queue_count == CARD_QUEUE) card_catch_up(pc, pc.sample);  // when the clock runs ahead
     if (line.queue_count == CARD_QUEUE) {
       // Far more writes ahead of the machine than any program makes: the
       // oldest acts now rather than being lost.
-      const CardWrite& old = line.queue[line.queue_head];
-      opl2_write(card.chip[c], old.reg, old.value, old.bus_ns);
+      act(card, c, line.queue[line.queue_head]);
       pop(line);
     }
     line.queue[(line.queue_head + line.queue_count) % CARD_QUEUE] = w;
@@ -116,55 +125,73 @@ void generate_apart(Card& card, int c, size_t n, uint64_t at, bool both_channels
   }
 }
 
-// Makes chip c's samples up to `upto`, each write acting at its sample, into
-// the frames' channel(s) when there are frames, or into `to` (a sample each)
-// when it is given.
-void catch_up_chip(Card& card, int c, uint64_t upto, bool both_channels, int16_t* to = nullptr) {
-  CardChip& line = card.line[c];
+// The writes a chip's samples are made from: the card's queue of the chip,
+// or the list a job of the card's thread took from it.
+struct RingWrites {
+  CardChip& line;
+  bool any() const { return line.queue_count != 0; }
+  const CardWrite& front() const { return line.queue[line.queue_head]; }
+  void next() { pop(line); }
+};
+struct ListWrites {
+  const CardWrite* at;
+  const CardWrite* end;
+  bool any() const { return at != end; }
+  const CardWrite& front() const { return *at; }
+  void next() { at++; }
+};
+
+// Makes chip c's samples from `made` up to `upto`, each write acting at its
+// sample, into the frames' channel(s) when there are frames, or into `to`
+// (a sample each) when it is given.
+template <class Writes>
+void make_chip(Card& card, int c, Writes writes, uint64_t& made, uint64_t upto, bool both_channels, int16_t* to) {
   for (;;) {
-    while (line.queue_count && line.queue[line.queue_head].sample <= line.made) {
-      const CardWrite& w = line.queue[line.queue_head];
+    while (writes.any() && writes.front().sample <= made) {
+      const CardWrite& w = writes.front();
       opl2_write(card.chip[c], w.reg, w.value, w.bus_ns);
-      pop(line);
+      writes.next();
     }
-    if (line.made >= upto) return;
+    if (made >= upto) return;
     uint64_t until = upto;
-    if (line.queue_count && line.queue[line.queue_head].sample < until) until = line.queue[line.queue_head].sample;
-    size_t n = until - line.made < CARD_CHUNK ? size_t(until - line.made) : CARD_CHUNK;
+    if (writes.any() && writes.front().sample < until) until = writes.front().sample;
+    size_t n = until - made < CARD_CHUNK ? size_t(until - made) : CARD_CHUNK;
     int16_t* mono = card.scratch[c];
     // Nobody asks for the channels apart: the chip mixes them itself.
     if (card.silent[c] == 0 && !card.voices)
       opl2_generate(card.chip[c], mono, n);
     else
-      generate_apart(card, c, n, line.made, both_channels);
+      generate_apart(card, c, n, made, both_channels);
     if (to) {
       std::memcpy(to, mono, n * sizeof *to);
       to += n;
     } else if (card.out) {
-      int16_t* frames = card.out + 2 * (line.made - card.out_start);
+      int16_t* frames = card.out + 2 * (made - card.out_start);
       for (size_t i = 0; i < n; i++) {
         frames[2 * i + c] = mono[i];
         if (both_channels) frames[2 * i + 1] = mono[i];
       }
     }
-    line.made += n;
+    made += n;
   }
+}
+
+void catch_up_chip(Card& card, int c, uint64_t upto, bool both_channels) {
+  make_chip(card, c, RingWrites{card.line[c]}, card.line[c].made, upto, both_channels, nullptr);
 }
 
 // Below this many samples the second thread costs more than it saves.
 constexpr uint64_t CARD_THREAD_LEAST = 64;
 
-// Both chips at once: the right one on the card's thread, into samples of
-// its own, which go into the frames once both are made (the two writing
-// the same frames side by side would fight over their cache lines).
+// Both chips at once: the right one on the card's thread, which makes its
+// samples apart and puts them in the frames once they are made (the two
+// writing the same frames side by side would fight over their cache lines).
 void catch_up_both(Card& card, uint64_t upto) {
-  const uint64_t from = card.line[1].made;
-  card_thread_begin(*card.thread, upto);
+  CardChip& right = card.line[1];
+  int16_t* frames = card.out ? card.out + 2 * (right.made - card.out_start) + 1 : nullptr;
+  card_thread_begin(*card.thread, upto, frames, card.voices || upto - right.made < CARD_THREAD_LEAST);
   catch_up_chip(card, 0, upto, false);
-  const int16_t* right = card_thread_end(*card.thread);
-  if (!card.out) return;
-  int16_t* frames = card.out + 2 * (from - card.out_start);
-  for (uint64_t i = 0; i < upto - from; i++) frames[2 * i + 1] = right[i];
+  if (!card.right_lags) card_thread_end(*card.thread);
 }
 
 }  // namespace
@@ -207,6 +234,7 @@ void card_install(Pc& pc, CardKind kind) {
   card.out_start = pc.sample;
   card.voices = nullptr;
   card.thread = nullptr;
+  card.right_lags = false;
   card.silent_voices = 0;
   card_voices(card, card.chips == 2);
   if (card.chips == 1) {
@@ -226,7 +254,7 @@ void card_catch_up(Pc& pc, uint64_t upto) {
                 size_t(upto - card.made) * CARD_VOICE_VALUES * sizeof(int16_t));
   if (card.chips == 0) {
     if (card.out) std::memset(card.out + 2 * (card.made - card.out_start), 0, size_t(upto - card.made) * 4);
-  } else if (card.thread && card.chips == 2 && !card.voices && upto - card.made >= CARD_THREAD_LEAST) {
+  } else if (card.thread) {
     catch_up_both(card, upto);
   } else {
     for (int c = 0; c < card.chips; c++) catch_up_chip(card, c, upto, card.chips == 1);
@@ -234,7 +262,27 @@ void card_catch_up(Pc& pc, uint64_t upto) {
   card.made = upto;
 }
 
-void card_chip_catch_up(Card& card, int c, uint64_t upto, int16_t* mono) { catch_up_chip(card, c, upto, false, mono); }
+bool card_queue_high(const Card& card) {
+  return card.line[0].queue_count > CARD_QUEUE / 2 || card.line[1].queue_count > CARD_QUEUE / 2;
+}
+
+void card_chip_make(Card& card, int c, const CardWrite* writes, size_t count, uint64_t made, uint64_t upto,
+                    int16_t* mono) {
+  make_chip(card, c, ListWrites{writes, writes + count}, made, upto, false, mono);
+}
+
+size_t card_chip_take(CardChip& line, uint64_t upto, CardWrite* to) {
+  size_t n = 0;
+  while (line.queue_count && line.queue[line.queue_head].sample <= upto) {
+    to[n++] = line.queue[line.queue_head];
+    pop(line);
+  }
+  return n;
+}
+
+void card_finish(Card& card) {
+  if (card.thread) card_thread_end(*card.thread);
+}
 
 void card_voices(Card& card, bool split) {
   for (int c = 0; c < 2; c++)

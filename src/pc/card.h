@@ -81,6 +81,9 @@ struct Card {
   int16_t parts[2][9][CARD_CHUNK];
 
   CardThread* thread;  // makes the right chip's samples beside the caller, when set
+  // Set by a clock that wants the right chip's samples only at card_finish
+  // (or the next catch-up), so that the thread works on while it runs on.
+  bool right_lags;
 };
 
 struct Pc;
@@ -94,10 +97,20 @@ void card_install(Pc& pc, CardKind kind);
 
 // Makes the card's samples up to machine sample `upto`.
 void card_catch_up(Pc& pc, uint64_t upto);
-// Makes chip c's samples up to `upto`, each write acting at its sample,
-// into mono (a sample each from where the chip stands); for the card's
-// thread. The frames' voices are not wanted meanwhile.
-void card_chip_catch_up(Card& card, int c, uint64_t upto, int16_t* mono);
+// Whether either chip's queue of writes is more than half full: a clock
+// that runs ahead of the samples makes them then. A full queue makes them
+// up to the machine's time itself.
+bool card_queue_high(const Card& card);
+// For the card's thread: makes chip c's samples from `made` up to `upto`
+// into mono (a sample each), from a list of writes taken from its queue
+// (card_chip_take: those up to `upto`, into `to`; returns how many). The
+// frames' voices are not wanted meanwhile, or the caller makes them.
+void card_chip_make(Card& card, int c, const CardWrite* writes, size_t count, uint64_t made, uint64_t upto,
+                    int16_t* mono);
+size_t card_chip_take(CardChip& line, uint64_t upto, CardWrite* to);
+// Puts in the frames the samples the card's thread is still making (with
+// right_lags); nothing without a thread.
+void card_finish(Card& card);
 
 // How the voices sit on the chips, as the program that plays writes them:
 // with `split`, even voices on the left chip and odd ones on the right (a

@@ -1,26 +1,34 @@
-// The right chip's thread: a job at a time, handed over through two counts.
+// The right chip's thread: one job at a time, in one word of state. Either
+// side may make a job: the thread when it gets to it first, else the caller
+// when it wants the samples. So a thread that no core is free for costs a
+// wake-up, never a wait for a core.
 #include "pc/cardthread.h"
+
+#include <sched.h>
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// A count one side raises and the other waits for: first spinning, for as
-// long as the other side takes while a render runs, then asleep.
-struct Signal {
-  std::atomic<uint32_t> count{0};
-  std::atomic<bool> asleep{false};
-  std::mutex lock;
-  std::condition_variable wake;
+enum : uint32_t {
+  IDLE,    // no job; the caller's to give
+  POSTED,  // a job given, taken by nobody yet
+  TAKEN,   // the thread is making it
+  DONE,    // the thread has made it
+  STOP,
 };
 
-// How long a wait spins before it sleeps.
-constexpr auto SPIN_FOR = std::chrono::milliseconds(2);
+// A wait spins this long before it sleeps: the other side often answers
+// within it, and a sleeper's wake-up costs more.
+constexpr auto SPIN_FOR = std::chrono::microseconds(4);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -30,55 +38,100 @@ inline void relax() {
 #endif
 }
 
-void raise(Signal& s) {
-  // Sequentially consistent, as `asleep` is: either the sleeper sees the
-  // count, or this side sees the sleeper and wakes it.
-  s.count.fetch_add(1);
-  if (s.asleep.load()) {
-    std::lock_guard<std::mutex> g(s.lock);
-    s.wake.notify_one();
-  }
-}
-
-void await(Signal& s, uint32_t count) {
-  auto until = std::chrono::steady_clock::now() + SPIN_FOR;
-  for (unsigned spins = 1;; spins++) {
-    if (s.count.load(std::memory_order_acquire) == count) return;
-    relax();
-    if (spins % 256 == 0 && std::chrono::steady_clock::now() > until) break;
-  }
-  std::unique_lock<std::mutex> g(s.lock);
-  s.asleep.store(true);
-  while (s.count.load() != count) s.wake.wait(g);
-  s.asleep.store(false);
-}
-
 }  // namespace
 
 struct CardThread {
   Card* card;
-  Signal asked;  // jobs given
-  Signal done;   // jobs finished
-  // The job, set before `asked` is raised: the right chip's samples up to
-  // `upto`, into `right`; or, with `stop`, the end.
-  uint64_t upto = 0;
-  bool stop = false;
+  std::atomic<uint32_t> state{IDLE};
+  // Set while a side sleeps on `state`, so that the other wakes it only
+  // then: a wake-up is a system call.
+  std::atomic<bool> asleep[2] = {false, false};  // the caller, the thread
+  // Writes that act before the next job's first sample, in their order: the
+  // card acts on its other chip at once.
+  std::vector<CardWrite> now;
+  // The job, set while the state is IDLE: the right chip's samples from
+  // `from` up to `upto`, each of `writes` at its sample, into `right`; and
+  // where they go in the frames, a sample every other value (or nowhere).
+  uint64_t from = 0, upto = 0;
+  std::vector<CardWrite> writes;
+  size_t count = 0;
   std::vector<int16_t> right;
+  int16_t* frames = nullptr;
+  bool given = false;  // a job is given and not yet in the frames
   std::thread thread;
 };
 
 namespace {
 
+enum { CALLER, WORKER };
+
+// Sleeps while the state is s; may return early. The kernel's own futex
+// where there is one.
+void sleep_on(std::atomic<uint32_t>& state, uint32_t s) {
+#if defined(__linux__)
+  syscall(SYS_futex, &state, FUTEX_WAIT_PRIVATE, s, nullptr, nullptr, 0);
+#else
+  state.wait(s);
+#endif
+}
+
+void wake(std::atomic<uint32_t>& state) {
+#if defined(__linux__)
+  syscall(SYS_futex, &state, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+#else
+  state.notify_all();
+#endif
+}
+
+// Sequentially consistent, as `asleep` is: either the sleeper sees the new
+// state before it sleeps, or this side sees the sleeper and wakes it.
+void set(CardThread& t, uint32_t s, int side) {
+  t.state.store(s);
+  if (t.asleep[side].load()) wake(t.state);
+}
+
+// Waits until `ready` holds of the state; returns the state.
+template <class Ready>
+uint32_t await(CardThread& t, int side, Ready ready) {
+  uint32_t s = t.state.load(std::memory_order_acquire);
+  if (ready(s)) return s;
+  const auto until = std::chrono::steady_clock::now() + SPIN_FOR;
+  for (unsigned spins = 1;; spins++) {
+    relax();
+    s = t.state.load(std::memory_order_acquire);
+    if (ready(s)) return s;
+    if (spins % 16 == 0 && std::chrono::steady_clock::now() > until) break;
+  }
+  t.asleep[side].store(true);
+  for (s = t.state.load(); !ready(s); s = t.state.load()) sleep_on(t.state, s);
+  t.asleep[side].store(false);
+  return s;
+}
+
+void make(CardThread& t) {
+  card_chip_make(*t.card, 1, t.writes.data(), t.count, t.from, t.upto, t.right.data());
+}
+
 void work(CardThread& t) {
-  for (uint32_t job = 1;; job++) {
-    await(t.asked, job);
-    if (t.stop) return;
-    card_chip_catch_up(*t.card, 1, t.upto, t.right.data());
-    raise(t.done);
+  for (;;) {
+    uint32_t s = await(t, WORKER, [](uint32_t s) { return s == POSTED || s == STOP; });
+    if (s == STOP) return;
+    // The caller may have taken the job back meanwhile.
+    if (!t.state.compare_exchange_strong(s, TAKEN)) continue;
+    make(t);
+    set(t, DONE, CALLER);
   }
 }
 
 }  // namespace
+
+int card_thread_cpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return int(std::thread::hardware_concurrency());
+}
 
 void card_thread_start(Card& card) {
   if (card.chips != 2 || card.thread) return;
@@ -91,21 +144,56 @@ void card_thread_start(Card& card) {
 void card_thread_stop(Card& card) {
   CardThread* t = card.thread;
   if (!t) return;
-  t->stop = true;
-  raise(t->asked);
+  card_thread_end(*t);
+  // What was to act now still acts before the chip's next sample.
+  for (const CardWrite& w : t->now) opl2_write(card.chip[1], w.reg, w.value, w.bus_ns);
+  set(*t, STOP, WORKER);
   t->thread.join();
   delete t;
   card.thread = nullptr;
 }
 
-void card_thread_begin(CardThread& t, uint64_t upto) {
-  uint64_t n = upto - t.card->line[1].made;
-  if (t.right.size() < n) t.right.resize(n);
+void card_thread_now(CardThread& t, const CardWrite& w) { t.now.push_back(w); }
+
+void card_thread_begin(CardThread& t, uint64_t upto, int16_t* frames, bool here) {
+  card_thread_end(t);
+  CardChip& line = t.card->line[1];
+  const size_t most = t.now.size() + line.queue_count;
+  if (t.writes.size() < most) t.writes.resize(most);
+  // What acts now acts before the first sample, in its order, then the
+  // queue's writes up to `upto` at their samples.
+  size_t n = 0;
+  for (const CardWrite& w : t.now) {
+    t.writes[n] = w;
+    t.writes[n++].sample = line.made;
+  }
+  t.now.clear();
+  t.count = n + card_chip_take(line, upto, t.writes.data() + n);
+  t.from = line.made;
   t.upto = upto;
-  raise(t.asked);
+  line.made = upto;
+  if (t.right.size() < upto - t.from) t.right.resize(upto - t.from);
+  t.frames = frames;
+  t.given = true;
+  if (here)
+    make(t);
+  else
+    set(t, POSTED, WORKER);
 }
 
-const int16_t* card_thread_end(CardThread& t) {
-  await(t.done, t.asked.count.load(std::memory_order_relaxed));
-  return t.right.data();
+void card_thread_end(CardThread& t) {
+  if (!t.given) return;
+  t.given = false;
+  uint32_t s = POSTED;
+  if (t.state.load(std::memory_order_relaxed) == IDLE) {
+    // Made by the caller when it was given.
+  } else if (t.state.compare_exchange_strong(s, IDLE)) {
+    // Not begun: the thread had no core meanwhile, or was still waking.
+    make(t);
+  } else {
+    await(t, CALLER, [](uint32_t s) { return s == DONE; });
+    t.state.store(IDLE, std::memory_order_relaxed);
+  }
+  if (!t.frames) return;
+  for (uint64_t i = 0; i < t.upto - t.from; i++) t.frames[2 * i] = t.right[i];
 }

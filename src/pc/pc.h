@@ -217,7 +217,13 @@ void pc_clock_voices(Pc& pc, size_t n, int16_t* out, int16_t* voices);
 void pc_clock_ticks(Pc& pc, uint64_t count,
                     void (*sink)(void* data, const int16_t* frames, size_t n),
                     void* data);
-// The same with the voices' parts of the frames.
+// The same, ending early after the tick at which `done` (called with the
+// CPU held) returns true; returns the ticks run. With the card's right chip
+// on a thread of its own (pc/cardthread.h) the sink gets the frames of many
+// ticks at a time.
+uint64_t pc_clock_ticks_until(Pc& pc, uint64_t count, bool (*done)(void* data),
+                              void (*sink)(void* data, const int16_t* frames, size_t n), void* data);
+// The same as pc_clock_ticks with the voices' parts of the frames.
 void pc_clock_ticks_voices(Pc& pc, uint64_t count,
                            void (*sink)(void* data, const int16_t* frames, const int16_t* voices, size_t n),
                            void* data);

@@ -143,46 +143,112 @@ void pc_clock_voices(Pc& pc, size_t n, int16_t* out, int16_t* voices) {
 namespace {
 
 // The frames of a run of ticks, in blocks; with their voices' parts when the
-// sink wants them.
+// sink wants them. `done`, when given, ends the run after the tick at which
+// it says so.
 struct TickSink {
   void (*frames)(void* data, const int16_t* frames, size_t n);
   void (*voices)(void* data, const int16_t* frames, const int16_t* voices, size_t n);
+  bool (*done)(void* data);
   void* data;
 };
 
-void clock_ticks(Pc& pc, uint64_t count, const TickSink& sink) {
-  constexpr size_t BLOCK = 1024;
+constexpr size_t BLOCK = 1024;  // frames a sink gets at a time
+
+// With the card's right chip on a thread of its own, the ticks run ahead of
+// the samples, which are made a batch of ticks at a time: a job of one tick
+// is as short as waking the thread. A batch holds the longest tick (65,536
+// timer clocks); it ends early while the card's queue of writes is half
+// full, and a full queue makes the samples up to the machine's time.
+constexpr size_t BATCH = 32768;
+
+uint64_t clock_ticks_batched(Pc& pc, uint64_t count, const TickSink& sink) {
+  Card& card = pc.card;
+  // The right chip's samples of a batch are made while the next one runs, so
+  // a batch's frames reach the sink once the next is made.
+  std::vector<int16_t> frames[2];
+  if (sink.frames)
+    for (auto& f : frames) f.resize(2 * BATCH);
+  int batch = 0;
+  uint64_t waiting = 0;  // frames of the other batch not yet given to the sink
+  auto give = [&](const int16_t* f, uint64_t n) {
+    for (uint64_t at = 0; at < n; at += BLOCK) sink.frames(sink.data, f + 2 * at, size_t(std::min<uint64_t>(n - at, BLOCK)));
+  };
+  auto next = [&] {
+    uint64_t made = card.made;
+    card_catch_up(pc, pc.sample);
+    // A job begun ends the one before; without one, that one ends here.
+    if (card.made == made) card_finish(card);
+    if (sink.frames) give(frames[batch ^ 1].data(), waiting);
+    waiting = pc.sample - card.out_start;
+    batch ^= 1;
+    card.out = sink.frames ? frames[batch].data() : nullptr;
+    card.out_start = pc.sample;
+  };
+  uint64_t i = 0;
+  card.right_lags = true;
+  card.out = sink.frames ? frames[batch].data() : nullptr;
+  card.out_start = pc.sample;
+  while (i < count) {
+    uint64_t target = tick_sample(pc);
+    if (target - card.out_start > BATCH || card_queue_high(card)) next();
+    set_time(pc, target);
+    tick(pc);
+    i++;
+    if (sink.done && sink.done(sink.data)) break;
+  }
+  next();
+  card_finish(card);
+  card.right_lags = false;
+  if (sink.frames) give(frames[batch ^ 1].data(), waiting);
+  card.out = nullptr;
+  return i;
+}
+
+uint64_t clock_ticks(Pc& pc, uint64_t count, const TickSink& sink) {
   int16_t frames[2 * BLOCK];
   std::vector<int16_t> voices(sink.voices ? CARD_VOICE_VALUES * BLOCK : 0);
   bool any = sink.frames || sink.voices;
+  uint64_t i = 0;
   pc_cpu_take(pc);
-  for (uint64_t i = 0; i < count; i++) {
-    uint64_t target = tick_sample(pc);
-    while (pc.sample < target) {
-      uint64_t start = pc.sample;
-      uint64_t end = std::min<uint64_t>(target, start + BLOCK);
-      run(pc, end, any ? frames : nullptr, sink.voices ? voices.data() : nullptr);
-      if (sink.frames) sink.frames(sink.data, frames, size_t(end - start));
-      if (sink.voices) sink.voices(sink.data, frames, voices.data(), size_t(end - start));
+  if (pc.card.thread && !sink.voices) {
+    i = clock_ticks_batched(pc, count, sink);
+  } else {
+    while (i < count) {
+      uint64_t target = tick_sample(pc);
+      while (pc.sample < target) {
+        uint64_t start = pc.sample;
+        uint64_t end = std::min<uint64_t>(target, start + BLOCK);
+        run(pc, end, any ? frames : nullptr, sink.voices ? voices.data() : nullptr);
+        if (sink.frames) sink.frames(sink.data, frames, size_t(end - start));
+        if (sink.voices) sink.voices(sink.data, frames, voices.data(), size_t(end - start));
+      }
+      // The tick is due at this very sample.
+      pc.card.out = nullptr;
+      pc.card.out_start = pc.sample;
+      tick(pc);
+      i++;
+      if (sink.done && sink.done(sink.data)) break;
     }
-    // The tick is due at this very sample.
-    pc.card.out = nullptr;
-    pc.card.out_start = pc.sample;
-    tick(pc);
   }
   pc_cpu_give(pc);
   pc.key_wake.notify_all();
+  return i;
 }
 
 }  // namespace
 
 void pc_clock_ticks(Pc& pc, uint64_t count,
                     void (*sink)(void* data, const int16_t* frames, size_t n), void* data) {
-  clock_ticks(pc, count, TickSink{sink, nullptr, data});
+  clock_ticks(pc, count, TickSink{sink, nullptr, nullptr, data});
+}
+
+uint64_t pc_clock_ticks_until(Pc& pc, uint64_t count, bool (*done)(void* data),
+                              void (*sink)(void* data, const int16_t* frames, size_t n), void* data) {
+  return clock_ticks(pc, count, TickSink{sink, nullptr, done, data});
 }
 
 void pc_clock_ticks_voices(Pc& pc, uint64_t count,
                            void (*sink)(void* data, const int16_t* frames, const int16_t* voices, size_t n),
                            void* data) {
-  clock_ticks(pc, count, TickSink{nullptr, sink, data});
+  clock_ticks(pc, count, TickSink{nullptr, sink, nullptr, data});
 }

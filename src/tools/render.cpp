@@ -133,6 +133,8 @@ struct Render {
   std::vector<int16_t> frames;   // one voice's frames of a block
   bool failed = false;
   std::string why;
+  const Playing* play;
+  const volatile std::sig_atomic_t* stop;
 };
 
 // A stem begins with the silence before the voice's first sound.
@@ -187,6 +189,12 @@ bool anyfailed(const Render& r) {
   return false;
 }
 
+// Whether the render ends after this tick.
+bool done(void* data) {
+  const Render& r = *static_cast<const Render*>(data);
+  return r.play->ended(r.play->data) || *r.stop || anyfailed(r);
+}
+
 void abandon(Render& r) {
   auto drop = [](Sink& s) {
     if (s.soxr) soxr_delete(s.soxr);
@@ -224,7 +232,7 @@ std::string stempath(const std::string& path, int voice) {
 }
 
 long long render(Pc& pc, const Playing& p, const std::string& path, int rate,
-                 const volatile std::sig_atomic_t* stop, std::string* why, std::vector<int>* voices) {
+                 const volatile std::sig_atomic_t* stop, std::string* why, std::vector<int>* voices, int threads) {
   const bool withstems = voices != nullptr;
   auto r = std::make_unique<Render>();
   if (!soundformat(path, &r->format)) {
@@ -233,11 +241,15 @@ long long render(Pc& pc, const Playing& p, const std::string& path, int rate,
   }
   r->rate = rate;
   r->path = path;
+  r->play = &p;
+  r->stop = stop;
   if (!open(r->mix, path, r->format, rate, why)) return -1;
   pc_cpu_take(pc);
   r->silent = pc.card.silent_voices;
-  // A two-chip card makes its right chip on a second core meanwhile.
-  card_thread_start(pc.card);
+  // A two-chip card makes its right chip on a second core meanwhile, where
+  // the process has one; the voices apart are made on one thread.
+  if (threads == 0) threads = card_thread_cpus() >= 2 ? 2 : 1;
+  if (threads >= 2 && !withstems) card_thread_start(pc.card);
   pc_cpu_give(pc);
 
   uint64_t end = 0;
@@ -250,7 +262,7 @@ long long render(Pc& pc, const Playing& p, const std::string& path, int rate,
     if (withstems)
       pc_clock_ticks_voices(pc, 1, sinkvoices, r.get());
     else
-      pc_clock_ticks(pc, 1, sink, r.get());
+      pc_clock_ticks_until(pc, UINT64_MAX, done, sink, r.get());
   }
   // A log ends between ticks.
   std::vector<int16_t> frames(2 * BLOCK), parts(withstems ? CARD_VOICE_VALUES * BLOCK : 0);

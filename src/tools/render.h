@@ -31,6 +31,9 @@ std::string stempath(const std::string& path, int voice);
 // the chip's rate the stems add up to the mix wherever it does not clip.
 // Files are safe files, renamed over their paths when all are complete; on
 // failure, or when *stop is set, nothing is left behind. Expects the CPU not
-// to be held. Returns the frames written, or -1 with *why.
+// to be held. `threads`: 2 makes a two-chip card's right chip on a thread
+// of its own (not with stems), 1 both on the caller's, 0 as the process's
+// CPU set allows. Returns the frames written, or -1 with *why.
 long long render(Pc& pc, const Playing& p, const std::string& path, int rate,
-                 const volatile std::sig_atomic_t* stop, std::string* why, std::vector<int>* stems = nullptr);
+                 const volatile std::sig_atomic_t* stop, std::string* why, std::vector<int>* stems = nullptr,
+                 int threads = 0);

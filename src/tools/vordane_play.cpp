@@ -27,7 +27,7 @@
 
 namespace {
 
-enum { OPT_OUTPUT, OPT_RATE, OPT_LOOPS, OPT_FADE, OPT_IMF_RATE, OPT_CARD, OPT_STEMS, OPT_MUTE, OPT_SOLO };
+enum { OPT_OUTPUT, OPT_RATE, OPT_LOOPS, OPT_FADE, OPT_IMF_RATE, OPT_CARD, OPT_STEMS, OPT_THREADS, OPT_MUTE, OPT_SOLO };
 
 const cli::Program PROGRAM{
     .name = "vordane-play",
@@ -54,6 +54,10 @@ const cli::Program PROGRAM{
          "with a sound file OUT, also one file a voice that\n"
          "sounds: OUT less its extension, .v00 .. .v17, the\n"
          "extension (each on its speaker as in the mix)"},
+        {OPT_THREADS, "threads", 0, "1|2",
+         "rendering a sound file on the two-chip card: 2 makes\n"
+         "the right chip on a second core, 1 both on one\n"
+         "(default 2 when the process may use two processors)"},
         {OPT_MUTE, "mute", 0, "LIST",
          "leave the voices of LIST out (numbers 0..17,\ncomma-separated), playing or rendering sound"},
         {OPT_SOLO, "solo", 0, "LIST", "leave out every voice but those of LIST"},
@@ -76,6 +80,7 @@ struct Options {
   int imfrate = 0;  // 0: not given
   CardKind card = CARD_SBPRO;
   bool stems = false;
+  int threads = 0;  // 0: as the CPU set allows
   uint32_t mute = 0;  // bit v: voice v
   uint32_t solo = 0;
   bool voices = false;  // --mute or --solo given
@@ -160,6 +165,10 @@ int parse(int argc, char** argv, Options* o) {
         break;
       case OPT_STEMS:
         o->stems = true;
+        break;
+      case OPT_THREADS:
+        if (v != "1" && v != "2") return 1 + bad("--threads takes 1 or 2, not '" + v + "'");
+        o->threads = v[0] - '0';
         break;
       case OPT_MUTE:
         if (!voicelist(v, &o->mute))
@@ -345,7 +354,7 @@ int play(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
 int rendersound(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
   std::string why;
   std::vector<int> stems;
-  if (render(pc, s.playing, o.out, o.rate, &STOP, &why, o.stems ? &stems : nullptr) < 0) {
+  if (render(pc, s.playing, o.out, o.rate, &STOP, &why, o.stems ? &stems : nullptr, o.threads) < 0) {
     say(o.out, why);
     return 1;
   }

@@ -1,6 +1,7 @@
 // The sound card on the port bus: status reads see the chip's timers at the
 // bus time of the read, and writes reach the chip at their samples.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <memory>
@@ -170,6 +171,100 @@ TEST(CardThread, SameFramesAsOneThread) {
     loudest[i & 1] = std::max(loudest[i & 1], std::abs(int(frames[0][i])));
   EXPECT_GT(loudest[0], 1000);
   EXPECT_GT(loudest[1], 1000);
+}
+
+// A tick's writes: mostly a few to either chip or both, now and then more
+// than the card's queue holds; and another divisor now and then, so that
+// ticks of every length fall in a batch.
+struct Ticker {
+  Bus bus;
+  std::mt19937 rng{29};
+  uint64_t ticks = 0;
+  uint64_t until = 0;
+  std::vector<int16_t> frames;
+
+  explicit Ticker(bool paired) : bus(CARD_SBPRO, 0x220) {
+    if (paired) card_thread_start(bus.pc->card);
+    pc_setvect(*bus.pc, 0x08, PcVector{tick, this});
+    divisor(0x5000);
+  }
+  ~Ticker() { card_thread_stop(bus.pc->card); }
+  void divisor(uint16_t d) {
+    pc_outp(*bus.pc, 0x43, 0x36);
+    pc_outp(*bus.pc, 0x40, uint8_t(d));
+    pc_outp(*bus.pc, 0x40, uint8_t(d >> 8));
+  }
+  unsigned pick(unsigned n) { return unsigned(rng() % n); }
+  static void tick(void* data) {
+    Ticker& t = *static_cast<Ticker*>(data);
+    static const uint16_t kPorts[] = {0x220, 0x222, 0x228, 0x388};
+    const unsigned writes = t.pick(40) == 0 ? 2100 : t.pick(12);
+    for (unsigned i = 0; i < writes; i++) {
+      t.bus.port = writes > 12 ? 0x222 : kPorts[t.pick(4)];
+      switch (t.pick(5)) {
+        case 0: t.bus.write(uint8_t(0x20 + t.pick(0x16)), uint8_t(t.pick(256))); break;
+        case 3: t.bus.write(uint8_t(0x60 + t.pick(0x16)), uint8_t(t.pick(256) | 0xA0)); break;
+        case 1: t.bus.write(uint8_t(0x40 + t.pick(0x16)), uint8_t(t.pick(0x40))); break;
+        case 2: t.bus.write(uint8_t(0xA0 + t.pick(9)), uint8_t(t.pick(256))); break;
+        default: t.bus.write(uint8_t(0xB0 + t.pick(9)), uint8_t(t.pick(256) | 0x20)); break;
+      }
+    }
+    if (t.pick(30) == 0) t.divisor(t.pick(2) ? 0xFFFF : uint16_t(0x100 + t.pick(0x3000)));
+    t.ticks++;
+    pc_outp(*t.bus.pc, 0x20, 0x20);
+  }
+  static bool done(void* data) {
+    Ticker& t = *static_cast<Ticker*>(data);
+    return t.ticks >= t.until;
+  }
+  static void sink(void* data, const int16_t* f, size_t n) {
+    auto& frames = static_cast<Ticker*>(data)->frames;
+    frames.insert(frames.end(), f, f + 2 * n);
+  }
+};
+
+// With the right chip on the card's thread the clock runs ticks ahead of the
+// samples, a batch at a time, and gives the frames a batch late: the same
+// frames to the sample, through full queues, ticks of every length, calls
+// ended early and voices left out between them; with the thread on a core
+// of its own and sharing the caller's (where the caller makes most jobs).
+TEST(CardThread, TicksRunAheadSameFrames) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  for (bool one_core : {false, true}) {
+    SCOPED_TRACE(one_core ? "one core" : "as many as there are");
+    if (one_core) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      for (int c = 0; c < CPU_SETSIZE; c++)
+        if (CPU_ISSET(c, &all)) {
+          CPU_SET(c, &one);
+          break;
+        }
+      ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    Ticker alone(false), paired(true);
+    ASSERT_NE(paired.bus.pc->card.thread, nullptr);
+    std::mt19937 rng(5);
+    for (int call = 0; call < 24; call++) {
+      const uint64_t ticks = 1 + rng() % 200;
+      const uint32_t silent = rng() % 4 == 0 ? 0x2A5 : 0;
+      for (Ticker* t : {&alone, &paired}) {
+        card_silence(t->bus.pc->card, silent);
+        t->until = t->ticks + ticks;
+        pc_clock_ticks_until(*t->bus.pc, ticks + 50, Ticker::done, Ticker::sink, t);
+      }
+      ASSERT_EQ(alone.ticks, paired.ticks);
+    }
+    sched_setaffinity(0, sizeof all, &all);
+    ASSERT_EQ(alone.frames.size(), paired.frames.size());
+    EXPECT_TRUE(alone.frames == paired.frames);
+    int loudest[2] = {};
+    for (size_t i = 0; i < alone.frames.size(); i++)
+      loudest[i & 1] = std::max(loudest[i & 1], std::abs(int(alone.frames[i])));
+    EXPECT_GT(loudest[0], 1000);
+    EXPECT_GT(loudest[1], 1000);
+  }
 }
 
 }  // namespace
