@@ -8,10 +8,7 @@
 // input. When
 // the script runs out, the dump of --screen is written and the PC switched
 // off.
-#include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +21,7 @@
 #include <sstream>
 
 #include "host/host.h"
+#include "pc/readfile.h"
 #include "screen/keycodes.h"
 
 namespace {
@@ -213,49 +211,18 @@ bool parse_script(const std::string& text, std::vector<Token>* out, std::string*
   return true;
 }
 
-// A key script may be a pipe (--keys=<(...)), so it is read as a stream,
-// but never a directory, and never past what a script can sensibly hold:
-// /dev/zero would grow without end.
-bool readscript(const std::string& path, std::string* text, std::string* why) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    *why = "is a directory";
-    return false;
-  }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *why = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    if (text->size() + size_t(n) > SCRIPTMAX) {
-      close(fd);
-      *why = "longer than 16 MiB";
-      return false;
-    }
-    text->append(buf, size_t(n));
-  }
-  close(fd);
-  return true;
-}
-
 }  // namespace
 
 int headless_run(const HostOptions& o) {
   Headless h{};
   if (!o.keys.empty()) {
-    std::string text, why;
-    if (!readscript(o.keys, &text, &why)) {
+    // A key script may be a pipe (--keys=<(...)), but never a directory, and
+    // never longer than a script can sensibly be: a device of zeros would
+    // grow without end.
+    std::string text;
+    ReadResult r;
+    if (!readfile(o.keys, &text, &r, {.limit = SCRIPTMAX, .end = ReadEnd::END, .streams = true})) {
+      std::string why = r.failure == READ_TOO_LARGE ? "longer than 16 MiB" : readfile_why(r);
       std::fprintf(stderr, "vordane: cannot read the key script %s: %s\n", o.keys.c_str(), why.c_str());
       return 2;
     }

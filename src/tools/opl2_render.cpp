@@ -102,11 +102,13 @@ int main(int argc, char** argv) {
   const char* out_path = args[1].c_str();
 
   // Pipes and devices too (/dev/stdin, a FIFO, waited for as any open
-  // waits), to their end.
+  // waits), to their end, but no further than a program can sensibly be: a
+  // device of zeros would grow without end.
   std::string text;
   ReadResult result;
-  if (!readfile(prog_path, &text, &result, {.end = ReadEnd::END, .streams = true})) {
-    std::fprintf(stderr, "opl2-render: cannot read %s: %s\n", prog_path, std::strerror(result.error));
+  if (!readfile(prog_path, &text, &result, {.limit = size_t(16) << 20, .end = ReadEnd::END, .streams = true})) {
+    std::string why = result.failure == READ_TOO_LARGE ? "longer than 16 MiB" : std::strerror(result.error);
+    std::fprintf(stderr, "opl2-render: cannot read %s: %s\n", prog_path, why.c_str());
     return 1;
   }
   std::vector<OplCommand> cmds;

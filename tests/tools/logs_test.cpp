@@ -3,6 +3,10 @@
 // logs from elsewhere, sound or hostile; notes that a same-moment retrigger
 // plays as a card plays it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <thread>
 
 #include <cstring>
 
@@ -264,6 +268,29 @@ TEST(Logs, ARegisterProgramWithCardTimingAttacksAgain) {
     EXPECT_LT(before, first / 4);
     EXPECT_EQ(after > first / 2, c.attacks) << first << " " << before << " " << after;
   }
+}
+
+// A register program may come through a pipe, but no program is longer
+// than 16 MiB: a device of zeros would grow the reader without end. Here a
+// FIFO fed past the bound stands in for it.
+TEST(Logs, ARegisterProgramPastItsBoundIsRefused) {
+  TempDir t;
+  ASSERT_EQ(mkfifo((t / "zeros").c_str(), 0600), 0);
+  // The reader goes before the feed ends: its writes then fail, quietly.
+  auto was = std::signal(SIGPIPE, SIG_IGN);
+  std::thread feed([&] {
+    FILE* f = std::fopen((t / "zeros").c_str(), "wb");
+    if (!f) return;
+    std::string chunk(1 << 16, 's');
+    for (int i = 0; i < 300 && std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size(); i++) {
+    }
+    std::fclose(f);
+  });
+  std::string err;
+  EXPECT_EQ(runtool(t.dir, "opl2-render", "zeros out.s16", &err), 1);
+  feed.join();
+  std::signal(SIGPIPE, was);
+  EXPECT_NE(err.find("longer than 16 MiB"), std::string::npos) << err;
 }
 
 TEST(Logs, WhatALogOrACardLeavesOutIsSaid) {
