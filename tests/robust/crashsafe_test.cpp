@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -40,8 +41,30 @@ Files oldfiles() {
 }
 
 void restore(const fs::path& dir, const Files& f) {
+  // Plain files, whatever stood there (a link of the linked cases).
+  fs::remove(dir / "SONG.QRX");
+  fs::remove(dir / "VORDANE.DAT");
   writefile(dir / "SONG.QRX", f.song);
   writefile(dir / "VORDANE.DAT", f.bank);
+}
+
+// The same files behind symbolic links, in a folder of their own, mode 0600:
+// a save goes through the link and keeps the mode.
+void restorelinked(const fs::path& dir, const Files& f) {
+  fs::remove_all(dir / "real");
+  fs::create_directories(dir / "real");
+  for (const char* name : {"SONG.QRX", "VORDANE.DAT"}) {
+    fs::remove(dir / name);
+    writefile(dir / "real" / name, std::string(name) == "SONG.QRX" ? f.song : f.bank);
+    chmod((dir / "real" / name).c_str(), 0600);
+    fs::create_symlink(fs::path("real") / name, dir / name);
+  }
+}
+
+// A linked file is still a link, its target of mode 0600.
+bool linkkept(const fs::path& dir, const Case& c) {
+  struct stat st;
+  return fs::is_symlink(dir / c.file) && stat((dir / c.file).c_str(), &st) == 0 && (st.st_mode & 07777) == 0600;
 }
 const Bytes& of(const Files& f, const Case& c) { return std::string(c.file) == "SONG.QRX" ? f.song : f.bank; }
 
@@ -74,18 +97,26 @@ TEST(CrashSafe, KilledAtEveryWriteSyncAndRenameLeavesOldOrNewFile) {
     // Killed before call k, 1 .. calls; and right after the last one. Until
     // a rename has happened the old file stands, whole; after it the new one
     // (the bank is written at the store and again at the quit).
-    bool renamed = false;
-    for (long k = 1; k <= calls + 1; k++) {
-      restore(dir.path, old);
-      Outcome r = editor(dir.path, c.keys, shim(c, "VORDANE_SHIM_KILL_AT=" + std::to_string(k)));
-      EXPECT_TRUE(r.killed) << c.name << " k=" << k;
-      Bytes now = readfile(dir.path / c.file);
-      renamed = renamed || now == fresh;
-      EXPECT_TRUE(now == (renamed ? fresh : of(old, c))) << c.name << ": killed before call " << k << " of "
-                                                          << calls << ", " << now.size() << " bytes on disk";
-      if (k == 1 || k == calls + 1) {
-        EXPECT_EQ(now == fresh, k > calls) << c.name << " k=" << k;
+    for (bool linked : {false, true}) {
+      bool renamed = false;
+      for (long k = 1; k <= calls + 1; k++) {
+        linked ? restorelinked(dir.path, old) : restore(dir.path, old);
+        Outcome r = editor(dir.path, c.keys, shim(c, "VORDANE_SHIM_KILL_AT=" + std::to_string(k)));
+        EXPECT_TRUE(r.killed) << c.name << " k=" << k;
+        Bytes now = readfile(dir.path / c.file);
+        renamed = renamed || now == fresh;
+        EXPECT_TRUE(now == (renamed ? fresh : of(old, c)))
+            << c.name << (linked ? " (linked)" : "") << ": killed before call " << k << " of " << calls << ", "
+            << now.size() << " bytes on disk";
+        if (k == 1 || k == calls + 1) {
+          EXPECT_EQ(now == fresh, k > calls) << c.name << " k=" << k;
+        }
+        if (linked) {
+          EXPECT_TRUE(linkkept(dir.path, c)) << c.name << " k=" << k;
+        }
       }
+      fs::remove_all(dir.path / "real");
+      restore(dir.path, old);
     }
   }
 }
