@@ -3,6 +3,7 @@
 //
 // A browser page holds 266 places, 7 columns of 38 filled column by column;
 // the selected record is first + k.
+#include <cctype>
 #include <cstring>
 
 #include "editor/vordane.h"
@@ -35,6 +36,32 @@ void delins(Vordane& v, uint16_t& first, uint16_t& k) {
   putsins(v, first);
 }
 
+// Shift with a letter: the first record whose name begins with the letters
+// typed within the last second, in any case; lower-case letters stay note
+// keys. False for any other key.
+bool findname(Vordane& v, uint16_t key, uint16_t& first, uint16_t& k) {
+  uint8_t c = uint8_t(key & 0xFF);
+  if (c < 'A' || c > 'Z') return false;
+  uint64_t now = v.pc->sample;
+  if (v.findtext.empty() || now - v.findat > uint64_t(PC_SAMPLE_RATE)) v.findtext.clear();
+  v.findtext += char(c);
+  v.findat = now;
+  for (unsigned r = 0; r < v.NOIS; r++) {
+    const uint8_t* name = record(v, r);
+    size_t i = 0;
+    while (i < v.findtext.size() && i < 8 && std::toupper(name[i]) == uint8_t(v.findtext[i])) i++;
+    if (i < v.findtext.size()) continue;
+    uint16_t page = uint16_t(r / PAGE * PAGE);
+    if (page != first) {
+      first = page;
+      putsins(v, first);
+    }
+    k = uint16_t(r - first);
+    break;
+  }
+  return true;
+}
+
 }  // namespace
 
 void loadins(Vordane& v) {
@@ -57,6 +84,7 @@ void loadins(Vordane& v) {
       soundrecord(v, first + k, v.OCT + i / 12, i % 12);
       continue;
     }
+    if (findname(v, key, first, k)) continue;
     switch (key) {
       case KEY_ESC:
         v.ALP = 1;

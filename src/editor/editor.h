@@ -26,6 +26,8 @@ struct Editor {
   uint8_t helpscreen[8000];  // the visible page under the help page
 
   uint16_t BFIRST, BPLACE;  // the browser: first record of the page, the cursor's place on it
+  std::string findtext;      // the browser: letters typed to find a name, and when (machine time)
+  uint64_t findat;
   uint8_t OLDPAT, OLDORD, OLDTRAK, TRT;  // play commands and tracer
 
   // The pattern buffer as it was before a play whose store was refused: play

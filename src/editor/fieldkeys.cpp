@@ -17,6 +17,20 @@ void stepfield(Vordane& v, int step) {
   b = uint8_t((b & ~(m << s)) | value << s);
 }
 
+// Ins: the field's value typed in hex where the field stands, kept within
+// the field's bits, and heard at once on the current voice.
+void typefield(Vordane& v) {
+  int f = v.INSC % 26;
+  uint16_t typed = get2dnum(v, fieldcol[f], 3 + v.INSO % 12);
+  if (typed == 0xFF) return;
+  uint8_t& b = v.ins[v.INSB + v.INSO][opn[f]];
+  uint8_t m = opm[f], s = ops[f];
+  uint8_t value = uint8_t(typed > m ? m : typed);
+  b = uint8_t((b & ~(m << s)) | value << s);
+  set_timbre(v.bmus, v.CV, v.ins[v.INSB + v.INSO]);
+  noteon(v.bmus, v.CV, v.OCT, 0);
+}
+
 }  // namespace
 
 void fieldkey(Vordane& v, uint16_t key) {
@@ -45,6 +59,9 @@ void fieldkey(Vordane& v, uint16_t key) {
       break;
     case KEY_F4:
       saveins(v);
+      break;
+    case KEY_INS:
+      typefield(v);
       break;
   }
 }

@@ -42,36 +42,43 @@ uint16_t getevent(Vordane& v) {
   }
 }
 
-// Value of a digit "0"-"9" or "a"-"f"; -1 for anything else. Upper-case
-// letters are not digits here.
+// Value of a digit "0"-"9", "a"-"f" or "A"-"F" (the screen shows them in
+// upper case); -1 for anything else.
 static int hexvalue(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The field's next key; a key it does not take says so on row 0 until the
+// key after it, and the field stays open.
+static uint8_t fieldkey(Vordane& v, bool second) {
+  for (;;) {
+    uint8_t c = uint8_t(getch2(v));
+    if (v.NOTICE) {
+      v.NOTICE = 0;
+      puttitle(v);
+    }
+    if (c == 0x1B || c == 0x0D || hexvalue(c) >= 0 || (second && c == 0x08)) return c;
+    putnotice(v, "  A hex field takes 0-9 and A-F; Enter or Esc leaves it");
+  }
 }
 
 uint16_t get2dnum(Vordane& v, int column, int row) {
   for (;;) {
     putcell(v, row, column, 0xFA, 0x3F);
     putcell(v, row, column + 1, 0xFA, 0x3F);
-    int first;
-    for (;;) {
-      uint8_t c = uint8_t(getch2(v));
-      if (c == 0x1B || c == 0x0D) return 0xFF;
-      first = hexvalue(c);
-      if (first >= 0) break;
-    }
+    uint8_t c = fieldkey(v, false);
+    if (c == 0x1B || c == 0x0D) return 0xFF;
+    int first = hexvalue(c);
     *cell(v, row, column) = uint8_t(hexdigits[first]);
-    for (;;) {
-      uint8_t c = uint8_t(getch2(v));
-      if (c == 0x08) break;  // start over with the first digit
-      if (c == 0x1B) return 0xFF;
-      if (c == 0x0D) return uint16_t(first);
-      int second = hexvalue(c);
-      if (second >= 0) {
-        *cell(v, row, column + 1) = uint8_t(hexdigits[second]);
-        return uint16_t(first * 16 + second);
-      }
-    }
+    c = fieldkey(v, true);
+    if (c == 0x08) continue;  // start over with the first digit
+    if (c == 0x1B) return 0xFF;
+    if (c == 0x0D) return uint16_t(first);
+    int second = hexvalue(c);
+    *cell(v, row, column + 1) = uint8_t(hexdigits[second]);
+    return uint16_t(first * 16 + second);
   }
 }

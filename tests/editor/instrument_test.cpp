@@ -248,7 +248,8 @@ TEST_F(Instruments, OtherKeysChangeNothing) {
   std::vector<uint8_t> ins(&v->ins[0][0], &v->ins[0][0] + sizeof v->ins);
   using Keys = std::initializer_list<uint16_t>;
   for (uint16_t key : Keys{KEY_LEFT, KEY_RIGHT, KEY_TAB, key_of_char('a'), KEY_F5}) instrumentkey(*v, key);
-  for (uint16_t key : Keys{KEY_HOME, KEY_END, KEY_PGUP, KEY_PGDN, KEY_INS, KEY_DEL, KEY_BACKSPACE, key_of_char('a')})
+  // (Ins in field mode types the field's value.)
+  for (uint16_t key : Keys{KEY_HOME, KEY_END, KEY_PGUP, KEY_PGDN, KEY_DEL, KEY_BACKSPACE, key_of_char('a')})
     fieldkey(*v, key);
   EXPECT_EQ(std::vector<uint8_t>(&v->ins[0][0], &v->ins[0][0] + sizeof v->ins), ins);
   EXPECT_EQ(v->INSB, 20);

@@ -72,3 +72,33 @@ TEST(EditingE2E, OrderEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+using headless::expect_row0;
+using headless::Result;
+using headless::screen;
+using headless::text_at;
+
+// Values typed rather than stepped: a field's value in hex (Ins in field
+// mode), hex fields taking A-F and saying so of other keys, and a name found
+// in the bank browser by its first letters.
+TEST(EditingE2E, TypedValuesAndNamesFound) {
+  Dir dir("typed");
+  headless::fs::copy_file(VORDANE_SOURCE_DIR "/data/VORDANE.DAT", dir.path / "VORDANE.DAT");
+  // Modulator TL is field 6; 0x7F is past its six bits and is kept at 0x3F.
+  auto r = run(dir,
+               "F2 Enter Right Right Right Right Right Right Ins \"1A\" screen tl.txt "
+               "Right Ins \"x\" screen notice.txt Esc "
+               "Left Ins \"7F\" screen clamped.txt "
+               "Esc Backspace \"KI\" Enter screen found.txt",
+               {"SONG"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  Result tl = screen(dir, "tl.txt");
+  EXPECT_EQ(text_at(tl, 3, 31, 2), "1A");
+  expect_row0(screen(dir, "notice.txt"), "  A hex field takes 0-9 and A-F; Enter or Esc leaves it", true, "notice");
+  EXPECT_EQ(text_at(screen(dir, "clamped.txt"), 3, 31, 2), "3F");
+  EXPECT_EQ(text_at(screen(dir, "found.txt"), 3, 4, 8), "Kick    ") << "the record found by its letters";
+}
+
+}  // namespace

@@ -10,7 +10,8 @@ TEST_F(Views, TwoDigitEntry) {
       {{KEY_ENTER}, 0xFF, "\xFA\xFA"},
       {{KEY_ESC}, 0xFF, "\xFA\xFA"},
       {{'7', KEY_ENTER}, 0x07, "7\xFA"},
-      {{'A', 'F', 'a', 'b'}, 0xAB, "AB"},
+      {{'A', 'f'}, 0xAF, "AF"},  // upper case too, as the screen shows the digits
+      {{'G', 'b', 'C'}, 0xBC, "BC"},
       {{KEY_BACKSPACE, '3', 'c'}, 0x3C, "3C"},
       {{'5', KEY_BACKSPACE, '9', KEY_ENTER}, 0x09, "9\xFA"},
       {{'5', 'x', 'G', '0'}, 0x50, "50"},
