@@ -76,7 +76,7 @@ struct Tty {
   uint8_t snap[PC_PAGE_SIZE];   // video memory as last copied
   uint8_t shown[PC_PAGE_SIZE];  // what the terminal shows
   bool full;                    // draw every cell next time
-  Notice notice;                // over row 0 until the first key
+  Notice notice;                // over row 0 in its turn, until a key
   std::atomic<bool> ended;      // the program's thread is done
   int code;                     // its exit code
 };
@@ -248,9 +248,8 @@ void read_key(Tty& t) {
     return;
   }
   uint16_t code = c == 27 ? escape_key() : bios_key(c);
-  if (code == 0) return;
+  if (code == 0 || notice_key(t.notice)) return;  // the key that takes the notice away does nothing else
   pc_pushkey(*t.pc, code);
-  t.notice.on = false;
 }
 
 void draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
@@ -265,8 +264,8 @@ void draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
 void draw_screen(Tty& t) {
   pc_cpu_take(*t.pc);
   std::memcpy(t.snap, t.pc->video, PC_PAGE_SIZE);
+  notice_cover(t.notice, *t.pc, t.snap);
   pc_cpu_give(*t.pc);
-  notice_cover(t.notice, t.snap);
   bool changed = false;
   for (size_t i = 0; i < PC_PAGE_SIZE; i += 2) {
     if (!t.full && t.snap[i] == t.shown[i] && t.snap[i + 1] == t.shown[i + 1]) continue;
@@ -314,7 +313,7 @@ int tty_run(const HostOptions& o) {
   auto t = std::make_unique<Tty>();
   t->pc = pc.get();
   t->full = true;
-  t->notice.on = false;
+  t->notice.on = t->notice.shown = false;
   // The line above went to the screen curses has just covered: row 0 says
   // it too. Asked for no device, the user needs no telling.
   if (!sound && o.audio) notice_set(t->notice, why);

@@ -15,9 +15,10 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
 
 # The editor on SONG in $work with the picture hook; extra arguments go to
-# the editor before the song.
+# the editor before the song. $audio_driver names SDL's audio driver
+# (default dummy, a device that opens).
 start_shot_editor() {
-  (cd "$work" && exec env VORDANE_DIR="$work" VORDANE_SDL_SHOT="$shot" SDL_AUDIODRIVER=dummy \
+  (cd "$work" && exec env VORDANE_DIR="$work" VORDANE_SDL_SHOT="$shot" SDL_AUDIODRIVER="${audio_driver:-dummy}" \
     "$bin" --ui=sdl "$@" SONG >"$work/out" 2>"$work/err") &
   editor=$!
 }

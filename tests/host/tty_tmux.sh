@@ -55,7 +55,7 @@ tmux -S "$sock" capture-pane -p -J -t big | grep -qx "Bye" || fail "no \"Bye\" l
 [ "$(wc -c < "$work/big/VORDANE.DAT")" -eq 21 ] || fail "VORDANE.DAT is not 21 bytes" big
 
 # No audio device opens: row 0 says so (white on magenta) over the title
-# until the first key, which then acts as usual.
+# until the first key, which does nothing else; the next one acts.
 tmux -S "$sock" -f /dev/null new-session -d -s mute -x 80 -y 50 \
   "cd '$work' && env TERM=tmux-256color VORDANE_DIR='$work' SDL_AUDIODRIVER=none-such '$bin' --ui=tty --card=none SONG; sleep 600"
 wait_for mute "Tempo: 7"
@@ -66,9 +66,12 @@ case "$row0" in
 esac
 case "$row0" in *"[97m"*"[45m  No sound"*) ;; *) fail "row 0 is not white on magenta: $row0" mute ;; esac
 tmux -S "$sock" send-keys -t mute "*"
-wait_for mute "Tempo: 8"
 wait_for mute "Vordane QRX"
 tmux -S "$sock" capture-pane -p -t mute | grep -q "No sound" && fail "the notice stayed after a key" mute
+sleep 0.3
+tmux -S "$sock" capture-pane -p -t mute | grep -q "Tempo: 7" || fail "the key that took the notice away acted" mute
+tmux -S "$sock" send-keys -t mute "*"
+wait_for mute "Tempo: 8"
 
 # At 80 x 24: the message, exit status 1, no file.
 start small 80 24 "$work/small"
