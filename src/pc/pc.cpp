@@ -2,6 +2,8 @@
 // note queue and power switch.
 #include "pc/pc.h"
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +114,12 @@ void pc_cpu_give(Pc& pc) {
   {
     std::lock_guard<std::mutex> g(pc.cpu_lock);
     if (pc.cpu_serving == pc.cpu_next) {
-      std::fputs("vordane: the CPU was given up by code that did not hold it\n", stderr);
+#ifdef __GLIBC__
+      const char* program = program_invocation_short_name;
+#else
+      const char* program = "vordane";
+#endif
+      std::fprintf(stderr, "%s: the CPU was given up by code that did not hold it\n", program);
       std::abort();
     }
     pc.cpu_serving++;
