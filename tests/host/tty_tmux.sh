@@ -34,10 +34,10 @@ wait_for() {
 
 # Starts the editor in a fresh directory in a detached session of the size
 # given; the shell behind it reports the exit status and keeps the pane.
-start() {  # session columns rows directory
+start() {  # session columns rows directory [TERM]
   mkdir -p "$4"
   tmux -S "$sock" -f /dev/null new-session -d -s "$1" -x "$2" -y "$3" \
-    "cd '$4' && env TERM=tmux-256color VORDANE_DIR='$4' '$bin' --ui=tty --audio=none --card=none SONG; echo \"status=\$?\"; sleep 600"
+    "cd '$4' && env TERM=${5:-tmux-256color} VORDANE_DIR='$4' '$bin' --ui=tty --audio=none --card=none SONG; echo \"status=\$?\"; sleep 600"
 }
 
 # At 80 x 50: the editor, a key that changes the screen, the quit path.
@@ -73,12 +73,20 @@ tmux -S "$sock" capture-pane -p -t mute | grep -q "Tempo: 7" || fail "the key th
 tmux -S "$sock" send-keys -t mute "*"
 wait_for mute "Tempo: 8"
 
-# At 80 x 24: the message, exit status 1, no file.
-start small 80 24 "$work/small"
-wait_for small "status="
-tmux -S "$sock" capture-pane -p -J -t small | grep -qF "must be at least 80 x 50 with 16 colours; this one is 80 x 24" ||
-  fail "no size message" small
-wait_for small "status=1"
-[ -z "$(ls -A "$work/small")" ] || fail "files were made: $(ls -A "$work/small")" small
+# At 80 x 24, and on a terminal type of 8 colours: what is needed, what
+# this terminal has and what to do, exit status 1, no file.
+refused() {  # session columns rows TERM has what-to-do
+  start "$1" "$2" "$3" "$work/$1" "$4"
+  wait_for "$1" "status="
+  said=$(tmux -S "$sock" capture-pane -p -J -t "$1")
+  for text in "must be at least 80 x 50 with 16 colours and 256 colour pairs; this one is $5" "$6" \
+    "or use the window (--ui=sdl)."; do
+    printf '%s' "$said" | grep -qF -- "$text" || fail "the message does not say \"$text\"" "$1"
+  done
+  wait_for "$1" "status=1"
+  [ -z "$(ls -A "$work/$1")" ] || fail "files were made: $(ls -A "$work/$1")" "$1"
+}
+refused small 80 24 tmux-256color "80 x 24 with 256 colours" "Make the terminal larger"
+refused xterm 80 50 xterm "80 x 50 with 8 colours and 64 colour pairs" "Start it with TERM=xterm-256color"
 
 echo "tty host in tmux: ok"
