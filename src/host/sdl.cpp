@@ -290,6 +290,8 @@ int sdl_run(const HostOptions& o) {
   auto pc = std::make_unique<Pc>();
   s->pc = pc.get();
   pc_init(*pc, o.card, PcHost{[](void* h, PcWait w) { pc_wait_threaded(*static_cast<Pc*>(h), w); }, pc.get()});
+  pc_host_key(*pc, "F11", "the scopes of the voices beside the page");
+  pc_host_key(*pc, "Alt-Enter", "full screen, and back");
   Audio audio;
   s->audio = &audio;
   s->ring.written = 0;

@@ -261,6 +261,15 @@ class Page(unittest.TestCase):
                 self.keys([])
                 self.assertEqual(self.dump(), headless([NAMED["F2"], NAMED["Enter"]])[0])
 
+    def test_the_help_page_lists_no_key_of_the_window(self):
+        # F11 is the browser's own (full screen): the page offers no keys of its own.
+        self.open()
+        self.keys([NAMED["F9"]])
+        page = self.dump()
+        self.assertIn("this page", page)
+        self.assertNotIn("F11", page)
+        self.assertEqual(page, headless([NAMED["F9"]])[0])
+
     def test_a_dropped_or_chosen_song_opens(self):
         self.open()
         _, made = headless(script_codes('Enter "00" F1 "zxc" F10'), song="TUNE", files=("data/VORDANE.DAT",))
