@@ -122,9 +122,11 @@ int main(int argc, char** argv) {
   // The program itself gives the syntax message for any other count: on a
   // PC with no window, terminal, sound or MIDI, which it would not get to use.
   if (o.args.size() != 1) {
+    if (o.ui == "headless") return headless_run(o);
     HostOptions plain = o;
-    if (plain.ui != "headless") plain.keys = plain.screen = plain.wav = "";
+    plain.keys = plain.screen = plain.wav = "";
     int code = headless_run(plain);
+    // A person, not a key script: how to go on.
     std::fprintf(stderr, "vordane: give one song name; --demo opens the demo song, --help lists the options\n");
     return code;
   }

@@ -199,16 +199,18 @@ TEST(CommandLine, TheEditorsSongName) {
 
 // Without a song name the syntax message comes before anything is opened
 // (no window or terminal asked for, no sound, no MIDI, no bank), and one
-// line on stderr says how to go on.
+// line on stderr says how to go on (a key script's host keeps to the
+// message).
 TEST(CommandLine, TheEditorWithoutASongOpensNothing) {
   const char* hosts[] = {"", "--ui=tty", "--ui=sdl", "--ui=headless"};
   for (const char* host : hosts) {
+    bool person = std::string(host) != "--ui=headless";
     SCOPED_TRACE(host);
     Dir d;
     Ran r = run(d, "vordane", host, "-u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=none-such");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\nSYNTAX: VORDANE <filename without extention>\n");
-    EXPECT_EQ(r.err, "vordane: give one song name; --demo opens the demo song, --help lists the options\n");
+    EXPECT_EQ(r.err, person ? "vordane: give one song name; --demo opens the demo song, --help lists the options\n" : "");
     struct stat st;
     EXPECT_NE(stat((d.path + "/VORDANE.DAT").c_str(), &st), 0) << "the bank is neither read nor made";
   }
