@@ -71,6 +71,7 @@ uint16_t getinput(Vordane& v) {
     v.INFILTER = 0;
     if (v.NOTICE) {
       v.NOTICE = 0;
+      v.pc->top_row_held = false;
       puttitle(v);
       nextnotice(v);
     }
@@ -145,10 +146,12 @@ int ask(Vordane& v, const char* message) {
   puttstr(v, blanks, 0, 0, 80, 0x5F);
   puttstr(v, message, 0, 0, int(std::strlen(message)), 0x5F);
   putmark(v);
+  v.pc->top_row_held = true;
   uint16_t key;
   do key = getch2(v);
   while (key != key_of_char('y') && key != key_of_char('n'));
   v.NOTICE = 0;
+  v.pc->top_row_held = false;
   puttitle(v);
   return key == key_of_char('y');
 }

@@ -113,7 +113,6 @@ const GlobalLine GLOBALKEYS[] = {
     {{"Alt-N", "clear the whole song (asks first)"}, false},
     {{"Alt-X", "quit (asks first)"}, true},
     {{"F9", "this page"}, true},
-    {{"F11", "in the window: the scopes of the voices"}, true},
     {{nullptr, nullptr}, false},
 };
 
@@ -173,6 +172,10 @@ void puthelp(Vordane& v) {
     if (v.ALP == 0 && !g->browser) continue;
     line(v, g->line, row++);
   }
+  // The keys the host keeps for itself, as it told the PC: none in a
+  // browser, whose F11 is its own.
+  const Pc& pc = *v.pc;
+  for (size_t i = 0; i < pc.host_key_count; i++) line(v, HelpLine{pc.host_keys[i].keys, pc.host_keys[i].what}, row++);
   text(v, "Note keys: z s x d c v g b h n j m, and q 2 w 3 e r 5 t 6 y 7 u", LEFT + 2, ++row, BOX);
   text(v, "an octave above. Any key closes this page.", LEFT + 2, ++row, BOX);
 }

@@ -98,7 +98,7 @@ bool audio_start(Audio& a, Pc& pc, bool want_audio, std::string* why) {
     loud_stderr(q);
     if (open) return true;
   }
-  *why = "vordane: no sound: " + reason + "; time runs by the wall clock.";
+  *why = std::string(a.program) + ": no sound: " + reason + "; time runs by the wall clock.";
   a.wall = std::thread(wall_clock, std::ref(a));
   return false;
 }
@@ -107,7 +107,7 @@ bool audio_check(Audio& a, std::string* why) {
   if (a.device == 0 || SDL_GetAudioDeviceStatus(a.device) != SDL_AUDIO_STOPPED) return true;
   SDL_CloseAudioDevice(a.device);
   a.device = 0;
-  *why = "vordane: no sound: the audio device was lost; time runs by the wall clock.";
+  *why = std::string(a.program) + ": no sound: the audio device was lost; time runs by the wall clock.";
   a.wall = std::thread(wall_clock, std::ref(a));
   return false;
 }

@@ -18,6 +18,7 @@ constexpr int AUDIO_WALL_STEP_MS = 4;    // wall clock: how often time is brough
 constexpr int AUDIO_WALL_MAX_LAG_MS = 100;  // a longer stall is skipped, not replayed
 
 struct Audio {
+  const char* program = "vordane";  // whose messages these are
   Pc* pc;
   uint32_t device;  // SDL audio device; 0 when time runs by the wall clock
   bool sdl_up;      // SDL's audio subsystem is initialised

@@ -119,11 +119,19 @@ int main(int argc, char** argv) {
     }
     o.args.push_back(song);
   }
-  // The program itself gives the syntax message for any other count.
-  if (o.args.size() == 1) {
-    if (why = unusable(o.args[0]); !why.empty()) return bad(why);
-    if (!host_seed_bank(exe, &why)) std::fprintf(stderr, "vordane: %s\n", why.c_str());
+  // The program itself gives the syntax message for any other count: on a
+  // PC with no window, terminal, sound or MIDI, which it would not get to use.
+  if (o.args.size() != 1) {
+    if (o.ui == "headless") return headless_run(o);
+    HostOptions plain = o;
+    plain.keys = plain.screen = plain.wav = "";
+    int code = headless_run(plain);
+    // A person, not a key script: how to go on.
+    std::fprintf(stderr, "vordane: give one song name; --demo opens the demo song, --help lists the options\n");
+    return code;
   }
+  if (why = unusable(o.args[0]); !why.empty()) return bad(why);
+  if (!host_seed_bank(exe, &why)) std::fprintf(stderr, "vordane: %s\n", why.c_str());
   if (o.ui.empty()) o.ui = sdl_display_available() ? "sdl" : "tty";
   if (o.ui == "headless") return headless_run(o);
   if (o.ui == "sdl") return sdl_run(o);

@@ -20,6 +20,18 @@ void notice_set(Notice& n, const std::string& line) {
   n.on = true;
 }
 
-void notice_cover(const Notice& n, uint8_t* page) {
-  if (n.on) std::memcpy(page, n.cells, sizeof n.cells);
+void notice_cover(Notice& n, const Pc& pc, uint8_t* page) {
+  // Shown from the program's first wait for a key: until then its screen,
+  // and a question on it, may still be coming.
+  if (!n.on || pc.top_row_held)
+    n.shown = false;
+  else if (pc.key_wait)
+    n.shown = true;
+  if (n.shown) std::memcpy(page, n.cells, sizeof n.cells);
+}
+
+bool notice_key(Notice& n) {
+  if (!n.shown) return false;
+  n.on = n.shown = false;
+  return true;
 }

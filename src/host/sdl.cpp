@@ -79,7 +79,7 @@ struct Sdl {
   bool full;                               // draw every cell next time
   int present;                             // show the window again this many times
   SdlPlace place;                          // full screen or not
-  Notice notice;                           // over row 0 until the first key
+  Notice notice;                           // over row 0 in its turn, until a key
   const char* shot;                        // test hook: the PPM written after each redraw
   std::atomic<bool> ended;                 // the program's thread is done
   int code;                                // its exit code
@@ -123,8 +123,8 @@ void draw_screen(Sdl& s) {
   s.view.voices = card.chips == 2 ? CARD_VOICES : card.chips == 1 ? CARD_VOICES / 2 : 0;
   std::memcpy(s.view.chips, card.voice_chips, sizeof s.view.chips);
   s.view.silent = card.silent_voices;
+  notice_cover(s.notice, *s.pc, s.snap);
   pc_cpu_give(*s.pc);
-  notice_cover(s.notice, s.snap);
   FitRect page_changed[PC_ROWS], panel_changed[CARD_VOICES];
   int pages = page_draw(s.page, s.snap, s.full, s.font, page_changed);
   s.full = false;
@@ -148,11 +148,10 @@ void toggle_scopes(Sdl& s) {
   s.present = SDL_PRESENT_AFTER_RESIZE;
 }
 
-// A key for the program; the first one ends the notice.
+// A key for the program, but the one that takes the notice away.
 void push_key(Sdl& s, uint16_t code) {
-  if (code == 0) return;
+  if (code == 0 || notice_key(s.notice)) return;
   pc_pushkey(*s.pc, code);
-  s.notice.on = false;
 }
 
 void handle_event(Sdl& s, const SDL_Event& e) {
@@ -286,11 +285,13 @@ int sdl_run(const HostOptions& o) {
   s->full = true;
   s->present = SDL_PRESENT_AFTER_RESIZE;
   s->place = SdlPlace{};
-  s->notice.on = false;
+  s->notice.on = s->notice.shown = false;
 
   auto pc = std::make_unique<Pc>();
   s->pc = pc.get();
   pc_init(*pc, o.card, PcHost{[](void* h, PcWait w) { pc_wait_threaded(*static_cast<Pc*>(h), w); }, pc.get()});
+  pc_host_key(*pc, "F11", "the scopes of the voices beside the page");
+  pc_host_key(*pc, "Alt-Enter", "full screen, and back");
   Audio audio;
   s->audio = &audio;
   s->ring.written = 0;

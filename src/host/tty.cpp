@@ -76,7 +76,7 @@ struct Tty {
   uint8_t snap[PC_PAGE_SIZE];   // video memory as last copied
   uint8_t shown[PC_PAGE_SIZE];  // what the terminal shows
   bool full;                    // draw every cell next time
-  Notice notice;                // over row 0 until the first key
+  Notice notice;                // over row 0 in its turn, until a key
   std::atomic<bool> ended;      // the program's thread is done
   int code;                     // its exit code
 };
@@ -108,7 +108,8 @@ void add_reset(TtyRestore& r, const char* cap) {
   r.reset_len += n;
 }
 
-// The terminal must be one, at least 80 x 50, with 16 colours. Reads the
+// The terminal must be one, at least 80 x 50, with 16 colours in 256 colour
+// pairs (every background with every foreground). Reads the
 // terminal's description only; changes nothing. On success keeps what a
 // signal handler needs to restore it.
 bool tty_fits(TtyRestore& r, std::string* why) {
@@ -120,7 +121,7 @@ bool tty_fits(TtyRestore& r, std::string* why) {
   if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
     const char* term = getenv("TERM");
     *why = std::string("vordane: the terminal type \"") + (term ? term : "") +
-           "\" is unknown; a terminal of at least 80 x 50 with 16 colours is needed.";
+           "\" is unknown; set TERM to the terminal's type (TERM=xterm-256color, say), or use the window (--ui=sdl).";
     return false;
   }
   winsize ws{};
@@ -142,14 +143,19 @@ bool tty_fits(TtyRestore& r, std::string* why) {
   add_reset(r, "cnorm");
   add_reset(r, "rmcup");
   del_curterm(cur_term);
-  if (cols < PC_COLUMNS || rows < PC_ROWS || colours < TTY_COLOURS || pairs < TTY_PAIRS) {
-    char line[200];
+  if (pairs < 0) pairs = 0;
+  bool small = cols < PC_COLUMNS || rows < PC_ROWS, pale = colours < TTY_COLOURS || pairs < TTY_PAIRS;
+  if (small || pale) {
+    char line[300];
+    // What to do: a terminal type that has the colours (most terminals do,
+    // under a plain TERM=xterm), a bigger terminal, or the window.
     std::snprintf(line, sizeof line,
-                  "vordane: the terminal must be at least %d x %d with %d colours; this one is %d x %d with %d colours",
-                  PC_COLUMNS, PC_ROWS, TTY_COLOURS, cols, rows, colours);
+                  "vordane: the terminal must be at least %d x %d with %d colours and %d colour pairs; this one is "
+                  "%d x %d with %d colours and %d colour pairs. %s, or use the window (--ui=sdl).",
+                  PC_COLUMNS, PC_ROWS, TTY_COLOURS, TTY_PAIRS, cols, rows, colours, pairs,
+                  pale ? "Start it with TERM=xterm-256color (or another 256-colour type)"
+                       : "Make the terminal larger");
     *why = line;
-    if (pairs < TTY_PAIRS) *why += " and " + std::to_string(pairs < 0 ? 0 : pairs) + " colour pairs (256 needed)";
-    *why += ".";
     return false;
   }
   if (tcgetattr(STDIN_FILENO, &r.saved) != 0) {
@@ -248,9 +254,8 @@ void read_key(Tty& t) {
     return;
   }
   uint16_t code = c == 27 ? escape_key() : bios_key(c);
-  if (code == 0) return;
+  if (code == 0 || notice_key(t.notice)) return;  // the key that takes the notice away does nothing else
   pc_pushkey(*t.pc, code);
-  t.notice.on = false;
 }
 
 void draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
@@ -265,8 +270,8 @@ void draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
 void draw_screen(Tty& t) {
   pc_cpu_take(*t.pc);
   std::memcpy(t.snap, t.pc->video, PC_PAGE_SIZE);
+  notice_cover(t.notice, *t.pc, t.snap);
   pc_cpu_give(*t.pc);
-  notice_cover(t.notice, t.snap);
   bool changed = false;
   for (size_t i = 0; i < PC_PAGE_SIZE; i += 2) {
     if (!t.full && t.snap[i] == t.shown[i] && t.snap[i + 1] == t.shown[i + 1]) continue;
@@ -314,7 +319,7 @@ int tty_run(const HostOptions& o) {
   auto t = std::make_unique<Tty>();
   t->pc = pc.get();
   t->full = true;
-  t->notice.on = false;
+  t->notice.on = t->notice.shown = false;
   // The line above went to the screen curses has just covered: row 0 says
   // it too. Asked for no device, the user needs no telling.
   if (!sound && o.audio) notice_set(t->notice, why);

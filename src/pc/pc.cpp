@@ -2,6 +2,8 @@
 // note queue and power switch.
 #include "pc/pc.h"
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +88,9 @@ void pc_init(Pc& pc, CardKind card, PcHost host) {
   pc.power_off = false;
   pc.off_request = false;
   pc.host = host;
+  pc.key_wait = false;
+  pc.top_row_held = false;
+  pc.host_key_count = 0;
 
   pc.stdout_text.clear();
   for (PcFile& f : pc.files) f.fd = -1;
@@ -109,7 +114,12 @@ void pc_cpu_give(Pc& pc) {
   {
     std::lock_guard<std::mutex> g(pc.cpu_lock);
     if (pc.cpu_serving == pc.cpu_next) {
-      std::fputs("vordane: the CPU was given up by code that did not hold it\n", stderr);
+#ifdef __GLIBC__
+      const char* program = program_invocation_short_name;
+#else
+      const char* program = "vordane";
+#endif
+      std::fprintf(stderr, "%s: the CPU was given up by code that did not hold it\n", program);
       std::abort();
     }
     pc.cpu_serving++;
@@ -256,15 +266,22 @@ static void step_aside(Pc& pc) {
   }
 }
 
+// The host's wait for a key, the CPU given up meanwhile.
+static void wait_for_key(Pc& pc) {
+  pc.key_wait = true;
+  pc_cpu_give(pc);
+  pc.host.wait(pc.host.host, PC_WAIT_KEY);
+  pc_cpu_take(pc);
+  pc.key_wait = false;
+}
+
 uint16_t pc_readkey(Pc& pc) {
   step_aside(pc);
   for (;;) {
     if (is_off(pc)) throw PcPowerOff{};
     uint16_t code;
     if (pop_key(pc, &code)) return code;
-    pc_cpu_give(pc);
-    pc.host.wait(pc.host.host, PC_WAIT_KEY);
-    pc_cpu_take(pc);
+    wait_for_key(pc);
   }
 }
 
@@ -274,9 +291,7 @@ PcInput pc_readinput(Pc& pc) {
     if (is_off(pc)) throw PcPowerOff{};
     PcInput in;
     if (pop_input(pc, &in)) return in;
-    pc_cpu_give(pc);
-    pc.host.wait(pc.host.host, PC_WAIT_KEY);
-    pc_cpu_take(pc);
+    wait_for_key(pc);
   }
 }
 
@@ -303,9 +318,7 @@ static bool read_once(Pc& pc, bool notes, PcInput* in) {
   if (is_off(pc)) throw PcPowerOff{};
   if (take()) return true;
   if (pc_off_requested(pc)) return false;
-  pc_cpu_give(pc);
-  pc.host.wait(pc.host.host, PC_WAIT_KEY);
-  pc_cpu_take(pc);
+  wait_for_key(pc);
   if (is_off(pc)) throw PcPowerOff{};
   return take();
 }
@@ -368,4 +381,8 @@ void pc_video_mode3(Pc& pc) {
     pc.video[i] = 0x20;
     pc.video[i + 1] = 0x07;
   }
+}
+
+void pc_host_key(Pc& pc, const char* keys, const char* what) {
+  if (pc.host_key_count < PC_HOST_KEYS) pc.host_keys[pc.host_key_count++] = Pc::HostKey{keys, what};
 }

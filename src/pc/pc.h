@@ -40,6 +40,7 @@ constexpr size_t PC_KEY_BUFFER = 32;
 constexpr size_t PC_NOTE_BUFFER = 32;
 constexpr size_t PC_PORT_DEVICES = 8;
 constexpr size_t PC_FILES = 8;
+constexpr size_t PC_HOST_KEYS = 4;
 
 // An interrupt vector: the handler and the data it works on.
 struct PcVector {
@@ -166,6 +167,19 @@ struct Pc {
   bool off_request;  // the host asks the program to end (a signal): under key_lock
   PcHost host;
 
+  // What a host's own line over row 0 (the missing sound) waits for, under
+  // the CPU lock: the program waiting for a key, and row 0 free of the
+  // program's question or notice, which nothing may cover.
+  bool key_wait;
+  bool top_row_held;
+  // The keys the host keeps for itself (the program never sees them), for
+  // the program's help page: a name and what it does, as few as a host has.
+  struct HostKey {
+    const char* keys;
+    const char* what;
+  } host_keys[PC_HOST_KEYS];
+  size_t host_key_count;
+
   // DOS
   std::string exe_path;   // the program's own path
   std::string stdout_text;  // what the program printed
@@ -252,6 +266,10 @@ void pc_wait_tick(Pc& pc);
 // time at most), or the program is asked to end.
 bool pc_readkey_wait(Pc& pc, uint16_t* code);
 bool pc_readinput_wait(Pc& pc, PcInput* in);
+
+// Adds a key of the host's own to the list the program's help page shows
+// (strings that outlive the PC); beyond PC_HOST_KEYS they are left out.
+void pc_host_key(Pc& pc, const char* keys, const char* what);
 
 // Switches the PC off: every wait of the program ends with PcPowerOff.
 void pc_switch_off(Pc& pc);

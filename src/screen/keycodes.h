@@ -23,7 +23,8 @@ enum Key : uint16_t {
   KEY_ENTER = 0x1C0D, KEY_ESC = 0x011B, KEY_TAB = 0x0F09, KEY_SHIFT_TAB = 0x0F00,
   KEY_BACKSPACE = 0x0E08, KEY_SPACE = 0x3920,
 
-  // The keypad keys that have no cursor key on them.
+  // The keypad keys that have no cursor key on them. The hosts give keypad
+  // Enter as Enter, which the program takes wherever Enter counts.
   KEY_PAD_STAR = 0x372A, KEY_PAD_MINUS = 0x4A2D, KEY_PAD_PLUS = 0x4E2B, KEY_PAD_SLASH = 0xE02F,
   KEY_PAD_ENTER = 0xE00D,
 

@@ -19,6 +19,7 @@ void putnotice(Vordane& v, const char* text) {
   std::memcpy(line, text, n < sizeof line ? n : sizeof line);
   puttstr(v, line, 0, 0, 80, 0x5F);
   v.NOTICE = 1;
+  v.pc->top_row_held = true;
   putmark(v);
 }
 

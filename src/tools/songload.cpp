@@ -1,6 +1,8 @@
 // Songs and play images from files, started as the editor starts a play.
 #include "tools/songload.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -26,6 +28,17 @@ bool readhead(const std::string& path, uint8_t* head, long n, long* got, long* s
 }
 
 }  // namespace
+
+bool toolfile(const std::string& name, std::string* file) {
+  struct stat st;
+  *file = name;
+  if (stat(name.c_str(), &st) == 0) return true;
+  size_t slash = name.rfind('/'), part = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = name.rfind('.');
+  // A leading dot belongs to the name (".song" has no extension).
+  *file = (dot != std::string::npos && dot > part ? name.substr(0, dot) : name) + ".QRX";
+  return stat(file->c_str(), &st) == 0;
+}
 
 bool filekind(const std::string& path, FileKind* kind, std::string* why) {
   uint8_t magic[2];

@@ -8,6 +8,13 @@
 #include "driver/driver.h"
 #include "song/song.h"
 
+// The file a tool's FILE argument names: the file of that exact name when
+// there is one (a play image, a log, a song file named whole); else the
+// song file the editor opens for the name, its typed extension cut (the
+// last dot of the name part on) and ".QRX" added. False, with that song
+// file's name in *file, when neither is there.
+bool toolfile(const std::string& name, std::string* file);
+
 // A song file begins with its magic word; anything else is taken as a play
 // image.
 enum FileKind { FILE_SONG, FILE_IMAGE };

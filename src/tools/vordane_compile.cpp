@@ -35,6 +35,11 @@ int main(int argc, char** argv) {
     args.push_back(it.value);
   }
   if (args.size() != 2) return bad("a song file and an output file, please");
+  if (std::string typed = args[0]; !toolfile(typed, &args[0])) {
+    std::fprintf(stderr, "vordane-compile: %s: No such file or directory%s%s\n", typed.c_str(),
+                 typed == args[0] ? "" : ", nor ", typed == args[0] ? "" : args[0].c_str());
+    return 1;
+  }
 
   auto pc = std::make_unique<Pc>();
   pc_init(*pc, CARD_NONE, PcHost{nowait, pc.get()});

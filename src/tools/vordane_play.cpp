@@ -185,6 +185,10 @@ int parse(int argc, char** argv, Options* o) {
     }
   }
   if (o->file.empty()) return 1 + bad("no FILE given");
+  if (std::string typed = o->file; !toolfile(typed, &o->file)) {
+    say(typed, typed == o->file ? "No such file or directory" : "No such file or directory, nor " + o->file);
+    return 1 + 1;
+  }
   int format;
   if (o->out.empty())
     o->output = OUT_PLAY;
@@ -324,6 +328,7 @@ bool begin(Pc& pc, const Options& o, Source& s, std::string* why) {
 
 int play(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
   Audio a;
+  a.program = PROGRAM.name;
   std::string why;
   if (!audio_start(a, pc, true, &why)) std::fprintf(stderr, "%s\n", why.c_str());
   bool tty = isatty(STDERR_FILENO);

@@ -42,9 +42,10 @@ struct Ran {
   std::string out, err;
 };
 
-// PROGRAM ARGS (shell words) in the directory, its bank there too.
-Ran run(const Dir& d, const std::string& program, const std::string& args) {
-  std::string cmd = "cd '" + d.path + "' && VORDANE_DIR='" + d.path + "' '" VORDANE_BUILD_DIR "/" + program +
+// PROGRAM ARGS (shell words) in the directory, its bank there too; `env`
+// sets more of the environment (shell words).
+Ran run(const Dir& d, const std::string& program, const std::string& args, const std::string& env = "") {
+  std::string cmd = "cd '" + d.path + "' && env " + env + " VORDANE_DIR='" + d.path + "' '" VORDANE_BUILD_DIR "/" + program +
                     "' " + args + " >'" + d.top + "/out' 2>'" + d.top + "/err' </dev/null";
   int raw = std::system(cmd.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(d.top + "/out"), slurp(d.top + "/err")};
@@ -193,6 +194,25 @@ TEST(CommandLine, TheEditorsSongName) {
     }
     std::string top = firstline(slurp(d.path + "/dump"));
     EXPECT_NE(top.find(std::string("File: ") + c.song + " "), std::string::npos) << top;
+  }
+}
+
+// Without a song name the syntax message comes before anything is opened
+// (no window or terminal asked for, no sound, no MIDI, no bank), and one
+// line on stderr says how to go on (a key script's host keeps to the
+// message).
+TEST(CommandLine, TheEditorWithoutASongOpensNothing) {
+  const char* hosts[] = {"", "--ui=tty", "--ui=sdl", "--ui=headless"};
+  for (const char* host : hosts) {
+    bool person = std::string(host) != "--ui=headless";
+    SCOPED_TRACE(host);
+    Dir d;
+    Ran r = run(d, "vordane", host, "-u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=none-such");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\nSYNTAX: VORDANE <filename without extention>\n");
+    EXPECT_EQ(r.err, person ? "vordane: give one song name; --demo opens the demo song, --help lists the options\n" : "");
+    struct stat st;
+    EXPECT_NE(stat((d.path + "/VORDANE.DAT").c_str(), &st), 0) << "the bank is neither read nor made";
   }
 }
 

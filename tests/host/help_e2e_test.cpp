@@ -38,6 +38,7 @@ TEST(HelpPage, ShowsTheModesKeysAndGivesTheScreenBack) {
     bool listed = false;
     for (int row = 4; row < 48; row++) listed |= help.row(row).find(c.listed) != std::string::npos;
     EXPECT_TRUE(listed) << c.to << ": " << c.listed;
+    EXPECT_EQ(help.dump.find("F11"), std::string::npos) << "the headless host keeps no key of its own";
   }
 }
 

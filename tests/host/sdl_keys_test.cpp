@@ -52,6 +52,7 @@ const Case CASES[] = {
     {"keypad 7 with NumLock, its text aside", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, "7", 0x4737},
     {"keypad 7 without: Home", SDL_SCANCODE_KP_7, SDLK_KP_7, 0, nullptr, 0x4700},
     {"keypad *", SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, 0, "*", 0x372A},
+    {"keypad Enter: Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, nullptr, 0x1C0D},
 };
 
 }  // namespace

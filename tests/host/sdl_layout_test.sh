@@ -4,7 +4,7 @@
 # takes its keymaps from -xkbdir): names come out as typed, AltGr and dead
 # keys included; note keys follow the layout's letters; Alt goes by the
 # letter on the key; "y" answers the quit question. And with no audio
-# device, row 0 tells so until the first key.
+# device, row 0 tells so until the first key, which does nothing else.
 # The song written is read back by the headless host.
 # Usage: sdl_layout_test.sh BUILD_DIR   (exit 77: a tool is missing, skipped)
 set -eu
@@ -64,9 +64,9 @@ layout de
 start_x 1024x768 -xkbdir "$work/xkb-de"
 start_editor SDL_AUDIODRIVER=none-such
 wait_colour 0 4 $MAGENTA "the notice of no sound"
-xdotool key Return  # order mode: the first entry (a song is saved with one)
+xdotool key Return  # takes the notice away, and does nothing else
 wait_colour 0 4 $BLUE "the title after the first key"
-xdotool key 0 0 F2 space
+xdotool key Return 0 0 F2 space  # order mode: the first entry (a song is saved with one)
 xdotool type 'Zyx-'
 xdotool key ISO_Level3_Shift+q ISO_Level3_Shift+8 dead_circumflex e adiaeresis Return
 xdotool key F1 z

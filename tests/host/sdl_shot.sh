@@ -7,9 +7,10 @@
 shot="$work/shot.ppm"
 
 # The editor on SONG in $work with the picture hook; extra arguments go to
-# the editor before the song.
+# the editor before the song. $audio_driver names SDL's audio driver
+# (default dummy, a device that opens).
 start_shot_editor() {
-  (cd "$work" && exec env VORDANE_DIR="$work" VORDANE_SDL_SHOT="$shot" SDL_AUDIODRIVER=dummy \
+  (cd "$work" && exec env VORDANE_DIR="$work" VORDANE_SDL_SHOT="$shot" SDL_AUDIODRIVER="${audio_driver:-dummy}" \
     "$bin" --ui=sdl "$@" SONG >"$work/out" 2>"$work/err") &
   editor=$!
 }
@@ -85,4 +86,4 @@ x.XCloseDisplay(d)
 PY
 }
 
-BLUE=0000aa YELLOW=ffff55 WHITE=ffffff LIGHTGREEN=55ff55 MAGENTA=aa00aa GREY=555555
+BLUE=0000aa YELLOW=ffff55 WHITE=ffffff LIGHTGREEN=55ff55 LIGHTCYAN=55ffff MAGENTA=aa00aa GREY=555555

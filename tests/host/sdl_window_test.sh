@@ -1,6 +1,7 @@
 #!/bin/sh
 # The window host end to end under Xvfb: the title row, the order cursor, a
-# note typed in pattern mode, the screen following play, closing the window
+# note typed in pattern mode, the screen following play, keypad Enter, the
+# window's keys on the help page, closing the window
 # and the quit question.
 # Keys go in through the X server (xdotool); pixels come from the window
 # through the host's VORDANE_SDL_SHOT hook (sdl_shot.sh).
@@ -36,6 +37,18 @@ wait_colour 21 5 $BLUE "" "the playing row 5"
 xdotool key Escape
 wait_colour 21 5 $BLUE ! "the row cursor after play"
 wait_colour 17 5 $BLUE "" "the row cursor back on row 1"
+
+# Keypad Enter is Enter: in order mode it opens the entry's pattern number,
+# and two digits later the cursor is on the next entry.
+xdotool key F3 KP_Enter 0 1
+wait_colour 17 68 $BLUE "" "the order cursor on the next entry after keypad Enter"
+
+# The help page lists the window's own keys below those of every mode: F11
+# (a key's name in light cyan) on the row after F9's.
+xdotool key F9
+wait_colour 35 5 $LIGHTCYAN "" "the window's own keys on the help page"
+xdotool key Escape
+wait_colour 35 5 $LIGHTCYAN ! "the help page closed"
 
 # Closing the window asks the quit question (its prompt row is magenta);
 # "y" writes the bank and ends the program. The window manager's close

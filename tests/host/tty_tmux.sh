@@ -12,10 +12,10 @@ find_editor "$1"
 
 # Starts the editor in a fresh directory in a detached session of the size
 # given; the shell behind it reports the exit status and keeps the pane.
-start() {  # session columns rows directory
+start() {  # session columns rows directory [TERM]
   mkdir -p "$4"
   tmux -S "$sock" -f /dev/null new-session -d -s "$1" -x "$2" -y "$3" \
-    "cd '$4' && env TERM=tmux-256color VORDANE_DIR='$4' '$bin' --ui=tty --audio=none --card=none SONG; echo \"status=\$?\"; sleep 600"
+    "cd '$4' && env TERM=${5:-tmux-256color} VORDANE_DIR='$4' '$bin' --ui=tty --audio=none --card=none SONG; echo \"status=\$?\"; sleep 600"
 }
 
 # At 80 x 50: the editor, a key that changes the screen, the quit path.
@@ -33,7 +33,7 @@ pane big | grep -qx "Bye" || fail "no \"Bye\" line" big
 [ "$(wc -c < "$work/big/VORDANE.DAT")" -eq 21 ] || fail "VORDANE.DAT is not 21 bytes" big
 
 # No audio device opens: row 0 says so (white on magenta) over the title
-# until the first key, which then acts as usual.
+# until the first key, which does nothing else; the next one acts.
 tmux -S "$sock" -f /dev/null new-session -d -s mute -x 80 -y 50 \
   "cd '$work' && env TERM=tmux-256color VORDANE_DIR='$work' SDL_AUDIODRIVER=none-such '$bin' --ui=tty --card=none SONG; sleep 600"
 wait_for mute "Tempo: 7"
@@ -44,16 +44,27 @@ case "$row0" in
 esac
 case "$row0" in *"[97m"*"[45m  No sound"*) ;; *) fail "row 0 is not white on magenta: $row0" mute ;; esac
 tmux -S "$sock" send-keys -t mute "*"
-wait_for mute "Tempo: 8"
 wait_for mute "Vordane QRX"
 tmux -S "$sock" capture-pane -p -t mute | grep -q "No sound" && fail "the notice stayed after a key" mute
+sleep 0.3
+tmux -S "$sock" capture-pane -p -t mute | grep -q "Tempo: 7" || fail "the key that took the notice away acted" mute
+tmux -S "$sock" send-keys -t mute "*"
+wait_for mute "Tempo: 8"
 
-# At 80 x 24: the message, exit status 1, no file.
-start small 80 24 "$work/small"
-wait_for small "status="
-pane small | grep -qF "must be at least 80 x 50 with 16 colours; this one is 80 x 24" ||
-  fail "no size message" small
-wait_for small "status=1"
-[ -z "$(ls -A "$work/small")" ] || fail "files were made: $(ls -A "$work/small")" small
+# At 80 x 24, and on a terminal type of 8 colours: what is needed, what
+# this terminal has and what to do, exit status 1, no file.
+refused() {  # session columns rows TERM has what-to-do
+  start "$1" "$2" "$3" "$work/$1" "$4"
+  wait_for "$1" "status="
+  said=$(pane "$1")
+  for text in "must be at least 80 x 50 with 16 colours and 256 colour pairs; this one is $5" "$6" \
+    "or use the window (--ui=sdl)."; do
+    printf '%s' "$said" | grep -qF -- "$text" || fail "the message does not say \"$text\"" "$1"
+  done
+  wait_for "$1" "status=1"
+  [ -z "$(ls -A "$work/$1")" ] || fail "files were made: $(ls -A "$work/$1")" "$1"
+}
+refused small 80 24 tmux-256color "80 x 24 with 256 colours" "Make the terminal larger"
+refused xterm 80 50 xterm "80 x 50 with 8 colours and 64 colour pairs" "Start it with TERM=xterm-256color"
 
 echo "tty host in tmux: ok"

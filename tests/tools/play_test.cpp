@@ -2,6 +2,9 @@
 // an image played from its file, and files it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "songs.h"
 #include "sound.h"
 
@@ -134,6 +137,56 @@ TEST(Play, RefusesBadFilesAndOptionsWithoutATrace) {
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
     for (const std::string& name : listdir(t.dir)) EXPECT_TRUE(name == "IN" || name == "EMPTY") << name;
   }
+}
+
+// A song is named as the editor names it: a typed extension cut, ".QRX"
+// added; a file of the exact name (a play image, a song named whole) is
+// taken as it is.
+TEST(Play, SongNamesAsTheEditorTakesThem) {
+  SongParts s = fortypatterns(false);
+  struct Case {
+    const char* on_disk;
+    const char* typed;
+  } cases[] = {
+      {"S.QRX", "S"},           {"S.QRX", "S.TXT"},     {"S.QRX", "S.qrx"},    {"S.QRX", "S.QRX"},
+      {"sub/S.QRX", "sub/S.x"}, {"a.b/S.QRX", "a.b/S"}, {".s.QRX", ".s"},      {"S.IMG", "S.IMG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " for " + c.on_disk);
+    TempDir t;
+    std::filesystem::create_directories(std::filesystem::path(t / c.on_disk).parent_path());
+    writebytes(t / c.on_disk, std::string(c.on_disk) == "S.IMG" ? expectedimage(s) : songfile(s));
+    std::string err;
+    EXPECT_EQ(runtool(t.dir, "vordane-play", std::string("-o OUT.wav ") + c.typed, &err), 0) << err;
+    EXPECT_GT(readsound(t / "OUT.wav").count(), 1000000u);
+    if (std::string(c.on_disk) != "S.IMG") {
+      EXPECT_EQ(runtool(t.dir, "vordane-compile", std::string(c.typed) + " IMG", &err), 0) << err;
+    }
+  }
+  TempDir t;
+  std::string err;
+  EXPECT_EQ(runtool(t.dir, "vordane-play", "-o OUT.wav S.TXT", &err), 1);
+  EXPECT_EQ(err, "vordane-play: S.TXT: No such file or directory, nor S.QRX\n");
+  EXPECT_EQ(runtool(t.dir, "vordane-compile", "S IMG", &err), 1);
+  EXPECT_EQ(err, "vordane-compile: S: No such file or directory, nor S.QRX\n");
+}
+
+// Messages of the player's own begin with its name, those of the audio
+// device too.
+TEST(Play, SaysItsOwnName) {
+  SongParts s;
+  s.tempo = 1;
+  std::copy(ORGAN.begin(), ORGAN.end(), s.ins.begin());
+  s.pats[0] = steppattern(0x40, 8);
+  s.order = {0};
+  TempDir t;
+  writebytes(t / "S.QRX", songfile(s));
+  setenv("SDL_AUDIODRIVER", "none-such", 1);
+  std::string err;
+  int status = runtool(t.dir, "vordane-play", "S", &err);
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err.rfind("vordane-play: no sound: ", 0), 0u) << err;
 }
 
 TEST(Play, HelpAndVersion) {

@@ -57,7 +57,7 @@ TEST(WebKeys, AsTheWindowMapsAPcKeyboard) {
       {"Tab", "Tab", 0, 0x0F09},
       {"Tab", "Tab", SHIFT, 0x0F00},
       {"Enter", "Enter", 0, 0x1C0D},
-      {"Enter", "NumpadEnter", 0, 0xE00D},
+      {"Enter", "NumpadEnter", 0, 0x1C0D},  // the program takes Enter where it takes any
       {"Escape", "Escape", 0, 0x011B},
       {"Backspace", "Backspace", 0, 0x0E08},
       {" ", "Space", CTRL, 0x3920},

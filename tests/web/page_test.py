@@ -251,6 +251,25 @@ class Page(unittest.TestCase):
         self.assertTrue(self.driver.execute_script("return window.stillHere === true"))
         self.assertEqual(self.dump(), headless([0x3F00, 0x2C7A, 0x3B00, 0x2C7A, 0x1F73, 0x2D78, 0x5000, 0x1051])[0])
 
+    def test_keypad_enter_is_enter(self):
+        # WebDriver's Enter (U+E007) is the keypad's, Return (U+E006) the main one.
+        for what, key in (("keypad Enter", Keys.ENTER), ("Enter", Keys.RETURN)):
+            with self.subTest(what):
+                self.open()
+                canvas = self.driver.find_element(By.ID, "canvas")
+                ActionChains(self.driver).click(canvas).send_keys(Keys.F2).send_keys(key).perform()
+                self.keys([])
+                self.assertEqual(self.dump(), headless([NAMED["F2"], NAMED["Enter"]])[0])
+
+    def test_the_help_page_lists_no_key_of_the_window(self):
+        # F11 is the browser's own (full screen): the page offers no keys of its own.
+        self.open()
+        self.keys([NAMED["F9"]])
+        page = self.dump()
+        self.assertIn("this page", page)
+        self.assertNotIn("F11", page)
+        self.assertEqual(page, headless([NAMED["F9"]])[0])
+
     def test_a_dropped_or_chosen_song_opens(self):
         self.open()
         _, made = headless(script_codes('Enter "00" F1 "zxc" F10'), song="TUNE", files=("data/VORDANE.DAT",))

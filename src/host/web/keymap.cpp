@@ -46,7 +46,7 @@ const FixedKey FIXED_KEYS[] = {
     {"Delete", KEY_DEL},          {"Enter", KEY_ENTER},             {"Escape", KEY_ESC},
     {"Backspace", KEY_BACKSPACE}, {"Space", KEY_SPACE},             {"NumpadMultiply", KEY_PAD_STAR},
     {"NumpadSubtract", KEY_PAD_MINUS}, {"NumpadAdd", KEY_PAD_PLUS}, {"NumpadDivide", KEY_PAD_SLASH},
-    {"NumpadEnter", KEY_PAD_ENTER},
+    {"NumpadEnter", KEY_ENTER},
 };
 
 // The keypad's digits: a digit with NumLock (Shift turns it round), else the
