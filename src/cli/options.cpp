@@ -6,6 +6,8 @@
 // option.
 #include "cli/options.h"
 
+#include "cli/shown.h"
+
 #include <getopt.h>
 
 #include <cstdio>
@@ -164,7 +166,7 @@ std::string help(const Program& p) {
 }
 
 int fail(const Program& p, const std::string& why) {
-  std::fprintf(stderr, "%s: %s\n%s", p.name, why.c_str(), p.usage);
+  std::fprintf(stderr, "%s: %s\n%s", p.name, shown(why).c_str(), p.usage);
   return 2;
 }
 

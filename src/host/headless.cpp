@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 
+#include "cli/shown.h"
 #include "host/host.h"
 #include "pc/readfile.h"
 #include "screen/keycodes.h"
@@ -82,7 +83,7 @@ void dump(Headless& h, const std::string& path) {
   std::string text = screen_dump(*h.pc);
   pc_cpu_give(*h.pc);
   if (!write_file(path, text)) {
-    std::fprintf(stderr, "vordane: cannot write the screen dump %s\n", path.c_str());
+    std::fprintf(stderr, "vordane: cannot write the screen dump %s\n", cli::shown(path).c_str());
     h.write_failed = true;
   }
 }
@@ -223,12 +224,12 @@ int headless_run(const HostOptions& o) {
     ReadResult r;
     if (!readfile(o.keys, &text, &r, {.limit = SCRIPTMAX, .end = ReadEnd::END, .streams = true})) {
       std::string why = r.failure == READ_TOO_LARGE ? "longer than 16 MiB" : readfile_why(r);
-      std::fprintf(stderr, "vordane: cannot read the key script %s: %s\n", o.keys.c_str(), why.c_str());
+      std::fprintf(stderr, "vordane: cannot read the key script %s: %s\n", cli::shown(o.keys).c_str(), why.c_str());
       return 2;
     }
     std::string error;
     if (!parse_script(text, &h.script, &error)) {
-      std::fprintf(stderr, "vordane: %s: %s\n", o.keys.c_str(), error.c_str());
+      std::fprintf(stderr, "vordane: %s: %s\n", cli::shown(o.keys).c_str(), cli::shown(error).c_str());
       return 2;
     }
   }
@@ -239,7 +240,7 @@ int headless_run(const HostOptions& o) {
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     h.wav = sf_open(o.wav.c_str(), SFM_WRITE, &info);
     if (!h.wav) {
-      std::fprintf(stderr, "vordane: cannot write %s: %s\n", o.wav.c_str(), sf_strerror(nullptr));
+      std::fprintf(stderr, "vordane: cannot write %s: %s\n", cli::shown(o.wav).c_str(), sf_strerror(nullptr));
       return 2;
     }
   }

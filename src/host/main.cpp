@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "cli/shown.h"
 #include "cli/options.h"
 #include "screen/screen.h"
 #include "host/firststart.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
   if (demo && o.args.empty()) {
     std::string song;
     if (!host_demo_song(exe, &song, &why)) {
-      std::fprintf(stderr, "vordane: %s\n", why.c_str());
+      std::fprintf(stderr, "vordane: %s\n", cli::shown(why).c_str());
       return 1;
     }
     o.args.push_back(song);
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
     return code;
   }
   if (why = unusable(o.args[0]); !why.empty()) return bad(why);
-  if (!host_seed_bank(exe, &why)) std::fprintf(stderr, "vordane: %s\n", why.c_str());
+  if (!host_seed_bank(exe, &why)) std::fprintf(stderr, "vordane: %s\n", cli::shown(why).c_str());
   if (o.ui.empty()) o.ui = sdl_display_available() ? "sdl" : "tty";
   if (o.ui == "headless") return headless_run(o);
   if (o.ui == "sdl") return sdl_run(o);

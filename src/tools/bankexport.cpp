@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shown.h"
 #include "formats/ibk.h"
 #include "formats/sbi.h"
 #include "pc/safefile.h"
@@ -59,7 +60,7 @@ bool put(Made& made, const std::string& path, const void* data, size_t n) {
     if (fresh) made.files.push_back(path);
     return true;
   }
-  std::fprintf(stderr, "vordane-bank: %s: %s\n", path.c_str(), std::strerror(error));
+  std::fprintf(stderr, "vordane-bank: %s: %s\n", cli::shown(path).c_str(), std::strerror(error));
   return false;
 }
 
@@ -76,12 +77,12 @@ int export_sbi(const BankStore& b, const std::string& dir) {
   if (mkdir(dir.c_str(), 0777) == 0) {
     made.dir = dir;
   } else if (errno != EEXIST) {
-    std::fprintf(stderr, "vordane-bank: %s: %s\n", dir.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "vordane-bank: %s: %s\n", cli::shown(dir).c_str(), std::strerror(errno));
     return 1;
   }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "vordane-bank: %s: not a directory\n", dir.c_str());
+    std::fprintf(stderr, "vordane-bank: %s: not a directory\n", cli::shown(dir).c_str());
     return 1;
   }
   for (unsigned i = 0; i < b.NOIS; i++) {

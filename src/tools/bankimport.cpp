@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include "cli/shown.h"
 #include "formats/dro.h"
 #include "formats/imf.h"
 #include "formats/instrument.h"
@@ -125,9 +126,9 @@ int bank_import(const std::string& bank, const std::vector<std::string>& files, 
   if (lock < 0) {
     if (errno == EWOULDBLOCK)
       std::fprintf(stderr, "vordane-bank: %s is in use by a running editor; nothing imported\n",
-                   bank.c_str());
+                   cli::shown(bank).c_str());
     else
-      std::fprintf(stderr, "vordane-bank: %s: cannot lock it: %s; nothing imported\n", bank.c_str(),
+      std::fprintf(stderr, "vordane-bank: %s: cannot lock it: %s; nothing imported\n", cli::shown(bank).c_str(),
                    std::strerror(errno));
     return 1;
   }
@@ -141,12 +142,12 @@ int bank_import(const std::string& bank, const std::vector<std::string>& files, 
                    "vordane-bank: %s: its record count does not match its size; nothing imported (the editor "
                    "mends it, "
                    "keeping a copy)\n",
-                   bank.c_str());
+                   cli::shown(bank).c_str());
       filelock_drop(bank, lock);
       return 1;
     }
   } else if (error != ENOENT) {  // a bank not made yet starts empty
-    std::fprintf(stderr, "vordane-bank: %s: %s; nothing imported\n", bank.c_str(), why.c_str());
+    std::fprintf(stderr, "vordane-bank: %s: %s; nothing imported\n", cli::shown(bank).c_str(), why.c_str());
     filelock_drop(bank, lock);
     return 1;
   }
@@ -167,9 +168,9 @@ int bank_import(const std::string& bank, const std::vector<std::string>& files, 
           bank + ": cannot write it: " + std::strerror(werr) + "; none of the instruments above was added";
   }
   filelock_drop(bank, lock);
-  for (const Line& l : lines) std::fprintf(l.error ? stderr : stdout, "%s\n", l.text.c_str());
+  for (const Line& l : lines) std::fprintf(l.error ? stderr : stdout, "%s\n", cli::shown(l.text).c_str());
   if (!written.empty()) {
-    std::fprintf(stderr, "vordane-bank: %s\n", written.c_str());
+    std::fprintf(stderr, "vordane-bank: %s\n", cli::shown(written).c_str());
     return 1;
   }
   return failed ? 1 : 0;

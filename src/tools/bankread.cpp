@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "cli/shown.h"
 #include "pc/readfile.h"
 #include "tools/bankcmd.h"
 
@@ -16,7 +17,7 @@ std::unique_ptr<BankStore> read_bank(const std::string& bank) {
   std::string data, why;
   int error;
   if (!read_whole(bank, 1 << 20, data, &why, &error)) {
-    std::fprintf(stderr, "vordane-bank: %s: %s\n", bank.c_str(), why.c_str());
+    std::fprintf(stderr, "vordane-bank: %s: %s\n", cli::shown(bank).c_str(), why.c_str());
     return nullptr;
   }
   auto b = std::make_unique<BankStore>();

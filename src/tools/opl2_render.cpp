@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shown.h"
 #include "cli/options.h"
 #include "opl/opl2.h"
 #include "opl/program.h"
@@ -108,13 +109,13 @@ int main(int argc, char** argv) {
   ReadResult result;
   if (!readfile(prog_path, &text, &result, {.limit = size_t(16) << 20, .end = ReadEnd::END, .streams = true})) {
     std::string why = result.failure == READ_TOO_LARGE ? "longer than 16 MiB" : std::strerror(result.error);
-    std::fprintf(stderr, "opl2-render: cannot read %s: %s\n", prog_path, why.c_str());
+    std::fprintf(stderr, "opl2-render: cannot read %s: %s\n", cli::shown(prog_path).c_str(), why.c_str());
     return 1;
   }
   std::vector<OplCommand> cmds;
   OplParseError err;
   if (!opl_parse_program(text, cmds, err)) {
-    std::fprintf(stderr, "opl2-render: %s:%zu: %s\n", prog_path, err.line, err.message.c_str());
+    std::fprintf(stderr, "opl2-render: %s:%zu: %s\n", cli::shown(prog_path).c_str(), err.line, cli::shown(err.message).c_str());
     return 1;
   }
 

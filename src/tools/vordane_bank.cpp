@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shown.h"
 #include "cli/options.h"
 #include "pc/pc.h"
 #include "pc/safefile.h"
@@ -65,17 +66,17 @@ int text(const std::string& in, const std::string& out) {
   std::string data, why;
   int error;
   if (!read_whole(in, 1 << 20, data, &why, &error)) {
-    std::fprintf(stderr, "vordane-bank: cannot read %s: %s\n", in.c_str(), why.c_str());
+    std::fprintf(stderr, "vordane-bank: cannot read %s: %s\n", cli::shown(in).c_str(), why.c_str());
     return 1;
   }
   auto held = std::make_unique<BankText>();  // 31 KB: off the stack
   BankText& b = *held;
   if (!banktext(data, b)) {
-    std::fprintf(stderr, "vordane-bank: %s:%zu: %s\n", in.c_str(), b.line, b.error.c_str());
+    std::fprintf(stderr, "vordane-bank: %s:%zu: %s\n", cli::shown(in).c_str(), b.line, cli::shown(b.error).c_str());
     return 1;
   }
   if (!safefile_put(out, b.file, b.size, &error)) {
-    std::fprintf(stderr, "vordane-bank: cannot write %s: %s\n", out.c_str(), std::strerror(error));
+    std::fprintf(stderr, "vordane-bank: cannot write %s: %s\n", cli::shown(out).c_str(), std::strerror(error));
     return 1;
   }
   return 0;

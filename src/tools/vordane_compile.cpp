@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shown.h"
 #include "cli/options.h"
 #include "pc/safefile.h"
 #include "tools/songload.h"
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
   }
   if (args.size() != 2) return bad("a song file and an output file, please");
   if (std::string typed = args[0]; !toolfile(typed, &args[0])) {
-    std::fprintf(stderr, "vordane-compile: %s: No such file or directory%s%s\n", typed.c_str(),
-                 typed == args[0] ? "" : ", nor ", typed == args[0] ? "" : args[0].c_str());
+    std::fprintf(stderr, "vordane-compile: %s: No such file or directory%s%s\n", cli::shown(typed).c_str(),
+                 typed == args[0] ? "" : ", nor ", typed == args[0] ? "" : cli::shown(args[0]).c_str());
     return 1;
   }
 
@@ -49,12 +50,12 @@ int main(int argc, char** argv) {
   bool loaded = loadsong(*song, *pc, args[0], &why);
   pc_cpu_give(*pc);
   if (!loaded) {
-    std::fprintf(stderr, "vordane-compile: %s: %s\n", args[0].c_str(), why.c_str());
+    std::fprintf(stderr, "vordane-compile: %s: %s\n", cli::shown(args[0]).c_str(), why.c_str());
     return 1;
   }
   int error = 0;
   if (!safefile_put(args[1], song->MUSB.get(), STOREUSE, &error)) {
-    std::fprintf(stderr, "vordane-compile: %s: %s\n", args[1].c_str(), std::strerror(error));
+    std::fprintf(stderr, "vordane-compile: %s: %s\n", cli::shown(args[1]).c_str(), std::strerror(error));
     return 1;
   }
   return 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/shown.h"
 #include "cli/options.h"
 #include "formats/imf.h"
 #include "host/audio.h"
@@ -104,7 +105,7 @@ void onsigint(int) { STOP = 1; }
 int bad(const std::string& why) { return cli::fail(PROGRAM, why); }
 
 void say(const std::string& file, const std::string& what) {
-  std::fprintf(stderr, "vordane-play: %s: %s\n", file.c_str(), what.c_str());
+  std::fprintf(stderr, "vordane-play: %s: %s\n", cli::shown(file).c_str(), cli::shown(what).c_str());
 }
 
 bool number(const std::string& s, int lo, int hi, int* out) {

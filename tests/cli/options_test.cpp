@@ -2,6 +2,7 @@
 // that name the option, operands in their order, "--"; the editor's song
 // names (single-dash arguments are operands); the help's layout.
 #include "cli/options.h"
+#include "cli/shown.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,27 @@ TEST(Options, AFaultIsOneLineNamingTheProgramThenTheUsage) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(cli::finish(TOOL, {cli::HELP, ""}), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), cli::help(TOOL));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shown, ControlBytesAndBrokenUtf8AreShownAsHex) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain name.qrx", "plain name.qrx"},
+      {"caf\xC3\xA9 \xE2\x99\xAA", "caf\xC3\xA9 \xE2\x99\xAA"},  // UTF-8 stays
+      {"a\x1B[2Jb", "a\\x1B[2Jb"},
+      {"tab\there\n", "tab\\x09here\\x0A"},
+      {"del\x7F", "del\\x7F"},
+      {"c1 \xC2\x9B" "1m", "c1 \\xC2\\x9B1m"},  // a C1 control, encoded
+      {"bare \x9B", "bare \\x9B"},
+      {"cut \xE2\x99", "cut \\xE2\\x99"},
+      {"overlong \xC0\xAF", "overlong \\xC0\\xAF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::shown(c.in), c.out) << c.in;
 }
 
 }  // namespace

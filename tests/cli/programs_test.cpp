@@ -217,3 +217,31 @@ TEST(CommandLine, TheEditorWithoutASongOpensNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name from outside never reaches the terminal as an escape sequence:
+// every program's error line shows its control bytes as \xNN.
+TEST(Messages, FileNamesShowTheirControlBytes) {
+  Dir d;
+  const std::string name = "'x\x1B[2Jy'";  // a shell word: the name holds ESC [ 2 J
+  const struct {
+    const char* program;
+    std::string args;
+  } cases[] = {
+      {"vordane-compile", name + " OUT"},
+      {"vordane-play", "-o OUT.wav " + name},
+      {"opl2-render", name + " OUT.s16"},
+      {"vordane-bank", "list --bank " + name + ".DAT"},
+      {"vordane", "--ui=headless --keys=" + name + " SONG"},
+      {"vordane", "--card=" + name + " SONG"},
+  };
+  for (const auto& c : cases) {
+    Ran r = run(d, c.program, c.args);
+    EXPECT_NE(r.status, 0) << c.program;
+    EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << c.program << ": " << r.err;
+    EXPECT_NE(r.err.find("x\\x1B[2Jy"), std::string::npos) << c.program << ": " << r.err;
+  }
+}
+
+}  // namespace
