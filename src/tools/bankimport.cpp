@@ -1,5 +1,6 @@
 // vordane-bank import: instruments of SBI, IBK, BNK and OP2 files into the
 // bank, each file whole or not at all, the bank written once at the end.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -168,7 +169,13 @@ int bank_import(const std::string& bank, const std::vector<std::string>& files, 
           bank + ": cannot write it: " + std::strerror(werr) + "; none of the instruments above was added";
   }
   filelock_drop(bank, lock);
-  for (const Line& l : lines) std::fprintf(l.error ? stderr : stdout, "%s\n", cli::shown(l.text).c_str());
+  // A file's line (a dry run's list follows it, a line an instrument).
+  for (const Line& l : lines)
+    for (size_t at = 0; at <= l.text.size();) {
+      size_t end = std::min(l.text.find('\n', at), l.text.size());
+      std::fprintf(l.error ? stderr : stdout, "%s\n", cli::shown(l.text.substr(at, end - at)).c_str());
+      at = end + 1;
+    }
   if (!written.empty()) {
     std::fprintf(stderr, "vordane-bank: %s\n", cli::shown(written).c_str());
     return 1;
