@@ -34,6 +34,7 @@ void startup(Vordane& v, int argc, char** argv) {
   tellsong(v, song);
   tellbank(v, bank);
   if (v.SONGBUSY) v.waiting.push_back("  Song open in another editor: F10 asks first; no recovery copy is kept");
+  if (!pc.host_notice.empty()) v.waiting.push_back(pc.host_notice);
   putpat(v);
   putins(v);
   v.MODE = ORDERMODE;

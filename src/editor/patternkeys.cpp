@@ -20,11 +20,13 @@ void left(Vordane& v) { v.CV = v.CV == 0 ? 17 : v.CV - 1; }
 void right(Vordane& v) { v.CV = v.CV >= 17 ? 0 : v.CV + 1; }
 
 // Sounds a note and writes it into the cell; the cell keeps its instrument
-// and volume.
+// and volume, or, with --note-instrument=current, takes the instrument the
+// note was heard with.
 void enternote(Vordane& v, int octave, int semitone) {
   set_timbre(v.bmus, v.CV, v.ins[(v.INSB + v.INSO) & 63]);
   noteon(v.bmus, v.CV, octave, semitone);
   cursorcell(v)[0] = uint8_t((octave << 4) | semitone);
+  if (v.pc->note_instrument) cursorcell(v)[1] = uint8_t((v.INSB + v.INSO) & 63);
   down(v);
 }
 

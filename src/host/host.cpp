@@ -10,6 +10,8 @@ int host_run_program(Pc& pc, const HostOptions& o) {
   argv.push_back(nullptr);
   pc_cpu_take(pc);
   pc.midi_velocity = o.midi_velocity;
+  pc.note_instrument = o.note_instrument;
+  pc.host_notice = o.notice;
   int code = vordane_main(pc, int(words.size()), argv.data());
   pc_cpu_give(pc);
   return code;

@@ -16,6 +16,8 @@ struct HostOptions {
   std::string wav;     // headless: the recording
   std::string midi;    // MIDI input: "" offers the port VORDANE, "none" opens nothing, else a port to connect too
   bool midi_velocity = false;  // a MIDI note's velocity sets its cell's volume
+  bool note_instrument = false;  // a note entered takes the current instrument
+  std::string notice;  // for row 0 at start: what was wrong with the options file
   std::vector<std::string> args;  // the program's own arguments
 };
 

@@ -3,6 +3,7 @@
 // every other argument (one with a single dash too, "-song", "-", and all
 // after "--") goes to the program as it stands, so that two song names give
 // the program's syntax message.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,15 +11,29 @@
 #include <sys/stat.h>
 
 #include "cli/shown.h"
+#include "cli/config.h"
 #include "cli/options.h"
 #include "screen/screen.h"
 #include "host/firststart.h"
 #include "host/host.h"
+#include "pc/readfile.h"
 #include "pc/userdirs.h"
 
 namespace {
 
-enum { OPT_UI, OPT_CARD, OPT_AUDIO, OPT_KEYS, OPT_SCREEN, OPT_WAV, OPT_MIDI, OPT_MIDI_VELOCITY, OPT_DEMO };
+enum {
+  OPT_UI,
+  OPT_CARD,
+  OPT_AUDIO,
+  OPT_KEYS,
+  OPT_SCREEN,
+  OPT_WAV,
+  OPT_MIDI,
+  OPT_MIDI_VELOCITY,
+  OPT_DEMO,
+  OPT_NOTE_INSTRUMENT,
+  OPT_CONFIG,
+};
 
 // An argument that is no option of ours, one with a single dash too, is
 // the program's: its song name.
@@ -41,6 +56,13 @@ const cli::Program PROGRAM{
         {OPT_MIDI_VELOCITY, "midi-velocity", 0, nullptr,
          "a MIDI note's velocity also sets the cell's volume"},
         {OPT_DEMO, "demo", 0, nullptr, "with no SONG: open your copy of the demo song"},
+        {OPT_NOTE_INSTRUMENT, "note-instrument", 0, "keep|current",
+         "current: a note entered also writes the current\n"
+         "instrument into its cell (default keep)"},
+        {OPT_CONFIG, "config", 0, "FILE",
+         "the options file to read (the window and the terminal\n"
+         "read ~/.config/vordane/vordane.conf; the headless host\n"
+         "only this)"},
     },
     .dash_operands = true,
 };
@@ -60,6 +82,83 @@ std::string unusable(const std::string& song) {
   return std::string();
 }
 
+// One option's item taken into the options; a fault in words, "" when none.
+std::string take(HostOptions& o, bool* demo, const cli::Item& it) {
+  const std::string& value = it.value;
+  switch (it.id) {
+    case cli::OPERAND:
+      o.args.push_back(value);
+      break;
+    case OPT_UI:
+      if (value != "sdl" && value != "tty" && value != "headless")
+        return "unknown ui '" + value + "': --ui takes sdl, tty or headless";
+      o.ui = value;
+      break;
+    case OPT_CARD:
+      if (!card_parse(value.c_str(), &o.card))
+        return "unknown card '" + value + "': --card takes sbpro, sbpro240, adlib or none";
+      break;
+    case OPT_AUDIO:
+      if (value != "auto" && value != "none") return "unknown audio '" + value + "': --audio takes auto or none";
+      o.audio = value == "auto";
+      break;
+    case OPT_KEYS:
+      o.keys = value;
+      break;
+    case OPT_SCREEN:
+      o.screen = value;
+      break;
+    case OPT_WAV:
+      o.wav = value;
+      break;
+    case OPT_MIDI:
+      if (value.empty()) return "--midi needs a port name or none";
+      o.midi = value;
+      break;
+    case OPT_MIDI_VELOCITY:
+      o.midi_velocity = true;
+      break;
+    case OPT_DEMO:
+      *demo = true;
+      break;
+    case OPT_NOTE_INSTRUMENT:
+      if (value != "keep" && value != "current")
+        return "unknown note-instrument '" + value + "': --note-instrument takes keep or current";
+      o.note_instrument = value == "current";
+      break;
+  }
+  return "";
+}
+
+// The options file's lines, before the command line's (which win). Its
+// faults are said on stderr and, one notice, on row 0 at start.
+void takeconfig(HostOptions& o, bool* demo, const std::string& path, bool named) {
+  std::string text;
+  ReadResult r;
+  if (!readfile(path, &text, &r, {.limit = size_t(1) << 20})) {
+    if (named || r.failure != READ_OPEN || r.error != ENOENT) {
+      std::fprintf(stderr, "vordane: %s: %s\n", cli::shown(path).c_str(), readfile_why(r).c_str());
+      o.notice = "  Options file not read: " + readfile_why(r);
+    }
+    return;
+  }
+  std::vector<cli::ConfigFault> faults;
+  std::vector<cli::Item> items = cli::config(PROGRAM, text, {OPT_CONFIG, OPT_DEMO}, &faults);
+  for (const cli::Item& it : items) {
+    std::string why = take(o, demo, it);
+    if (!why.empty()) faults.push_back({0, why});
+  }
+  for (const cli::ConfigFault& f : faults)
+    std::fprintf(stderr, "vordane: %s:%s %s\n", cli::shown(path).c_str(),
+                 f.line ? (std::to_string(f.line) + ":").c_str() : "", cli::shown(f.why).c_str());
+  if (!faults.empty()) {
+    const cli::ConfigFault& f = faults.front();
+    std::string name = path.substr(path.rfind('/') + 1);
+    o.notice = "  " + name + (f.line ? ":" + std::to_string(f.line) : "") + ": " + f.why;
+    if (faults.size() > 1) o.notice += " (and " + std::to_string(faults.size() - 1) + " more)";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,49 +167,22 @@ int main(int argc, char** argv) {
   o.audio = true;
   o.midi_velocity = false;
   bool demo = false;
-  for (const cli::Item& it : cli::parse(PROGRAM, argc, argv)) {
-    const std::string& value = it.value;
-    switch (it.id) {
-      case cli::OPERAND:
-        o.args.push_back(value);
-        break;
-      case OPT_UI:
-        if (value != "sdl" && value != "tty" && value != "headless")
-          return bad("unknown ui '" + value + "': --ui takes sdl, tty or headless");
-        o.ui = value;
-        break;
-      case OPT_CARD:
-        if (!card_parse(value.c_str(), &o.card))
-          return bad("unknown card '" + value + "': --card takes sbpro, sbpro240, adlib or none");
-        break;
-      case OPT_AUDIO:
-        if (value != "auto" && value != "none")
-          return bad("unknown audio '" + value + "': --audio takes auto or none");
-        o.audio = value == "auto";
-        break;
-      case OPT_KEYS:
-        o.keys = value;
-        break;
-      case OPT_SCREEN:
-        o.screen = value;
-        break;
-      case OPT_WAV:
-        o.wav = value;
-        break;
-      case OPT_MIDI:
-        if (value.empty()) return bad("--midi needs a port name or none");
-        o.midi = value;
-        break;
-      case OPT_MIDI_VELOCITY:
-        o.midi_velocity = true;
-        break;
-      case OPT_DEMO:
-        demo = true;
-        break;
-      default:
-        return cli::finish(PROGRAM, it);
-    }
+  std::vector<cli::Item> items = cli::parse(PROGRAM, argc, argv);
+  std::string config, ui;
+  for (const cli::Item& it : items) {
+    if (it.id == cli::HELP || it.id == cli::VERSION || it.id == cli::FAULT) return cli::finish(PROGRAM, it);
+    if (it.id == OPT_CONFIG) config = it.value;
+    if (it.id == OPT_UI) ui = it.value;
   }
+  // The window and the terminal read the user's options file; the headless
+  // host (tests, scripts) only one it is given, so a user's file never
+  // changes what a script does.
+  if (!config.empty())
+    takeconfig(o, &demo, config, true);
+  else if (ui != "headless")
+    takeconfig(o, &demo, cli::config_path(), false);
+  for (const cli::Item& it : items)
+    if (std::string why = take(o, &demo, it); !why.empty()) return bad(why);
   std::string exe = pc_own_path(), why;
   if (demo && o.args.empty()) {
     std::string song;

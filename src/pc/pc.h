@@ -130,6 +130,8 @@ struct Pc {
   size_t note_head;
   size_t note_count;
   bool midi_velocity;  // the host's --midi-velocity: a note's velocity is its cell's volume
+  bool note_instrument;  // the host's --note-instrument=current: a note entered takes the current instrument
+  std::string host_notice;  // what the host has to say on row 0 at start (a bad options file), "" for nothing
 
   // Programmable interval timer, channel 0, and the interrupt controller.
   uint8_t pit_control;

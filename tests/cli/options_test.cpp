@@ -2,6 +2,7 @@
 // that name the option, operands in their order, "--"; the editor's song
 // names (single-dash arguments are operands); the help's layout.
 #include "cli/options.h"
+#include "cli/config.h"
 #include "cli/shown.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,46 @@ TEST(Shown, ControlBytesAndBrokenUtf8AreShownAsHex) {
       {"overlong \xC0\xAF", "overlong \\xC0\\xAF"},
   };
   for (const auto& c : cases) EXPECT_EQ(cli::shown(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Config, LinesAreTheCommandLinesOptions) {
+  const cli::Program p{
+      .name = "prog",
+      .usage = "Usage: prog\n",
+      .about = "",
+      .options = {{1, "card", 0, "NAME", "a card"}, {2, "flag", 0, nullptr, "a flag"}, {3, "config", 0, "FILE", "f"}},
+  };
+  std::vector<cli::ConfigFault> faults;
+  std::vector<cli::Item> items = cli::config(p,
+                                             "# a comment\n"
+                                             "card = adlib   # and one after\n"
+                                             "\n"
+                                             "flag\n"
+                                             "flag = no\n"
+                                             "flag=yes\n"
+                                             "bogus = 1\n"
+                                             "card =\n"
+                                             "flag = maybe\n"
+                                             "config = other.conf\n"
+                                             "  card=none",
+                                             {3}, &faults);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].id, 1);
+  EXPECT_EQ(items[0].value, "adlib");
+  EXPECT_EQ(items[1].id, 2);
+  EXPECT_EQ(items[2].id, 2) << "flag = no sets nothing";
+  EXPECT_EQ(items[3].value, "none");
+  ASSERT_EQ(faults.size(), 4u);
+  EXPECT_EQ(faults[0].line, 7);
+  EXPECT_EQ(faults[0].why, "unknown option 'bogus'");
+  EXPECT_EQ(faults[1].line, 8);
+  EXPECT_EQ(faults[1].why, "card needs a value");
+  EXPECT_EQ(faults[2].line, 9);
+  EXPECT_EQ(faults[3].line, 10) << "the file may not name another";
 }
 
 }  // namespace

@@ -102,3 +102,32 @@ TEST(EditingE2E, TypedValuesAndNamesFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// --note-instrument=current writes the instrument a note is heard with into
+// its cell; an options file sets it as the command line does, the command
+// line winning, and a bad line is said at start. The headless host reads a
+// user's own file never, only one it is given.
+TEST(EditingE2E, NoteInstrumentAndTheOptionsFile) {
+  Dir dir("noteins");
+  std::ofstream(dir.path / "opts.conf") << "# mine\nnote-instrument = current\nbogus = 1\n";
+  std::string keys = "screen start.txt F2 Down Down Down F1 \"z\" screen note.txt";  // instrument 03
+  auto cell = [&](const std::vector<std::string>& args) {
+    run(dir, keys, args);
+    return text_at(screen(dir, "note.txt"), 16, 1, 7);  // the detail column's row 0
+  };
+  const std::string with = cell({"--config=opts.conf", "SONG"});
+  EXPECT_NE(with.find("03"), std::string::npos) << with;
+  expect_row0(screen(dir, "start.txt"), "  opts.conf:3: unknown option 'bogus'", false, "the bad line");
+  EXPECT_EQ(cell({"--config=opts.conf", "--note-instrument=keep", "SONG"}).find("03"), std::string::npos);
+  EXPECT_EQ(cell({"--note-instrument=current", "SONG"}), with);
+  // A user's own file: not for the headless host.
+  headless::fs::create_directories(dir.path / "cfg" / "vordane");
+  headless::fs::copy_file(dir.path / "opts.conf", dir.path / "cfg" / "vordane" / "vordane.conf");
+  setenv("XDG_CONFIG_HOME", (dir.path / "cfg").c_str(), 1);
+  EXPECT_EQ(cell({"SONG"}).find("03"), std::string::npos);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
