@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v.pat[96 * 17 + 93] = 0x40;  // and one on voice 17, row 31
     putpattern(v);
   }
+  // Saved elsewhere, as a file this program never read: no question asked.
   v.musf = fuzz::scratch() + "/SAVED.QRX";
+  v.ondisk = FileStamp{};
   savesong(v);
   v.PAT = v.ord[0] & 127;
   v.ORD = 0;
