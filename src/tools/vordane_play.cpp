@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "cli/options.h"
 #include "formats/imf.h"
 #include "host/audio.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-enum { OPT_OUTPUT, OPT_RATE, OPT_LOOPS, OPT_FADE, OPT_IMF_RATE, OPT_CARD, OPT_STEMS, OPT_THREADS, OPT_MUTE, OPT_SOLO };
+enum { OPT_OUTPUT, OPT_RATE, OPT_LOOPS, OPT_FADE, OPT_IMF_RATE, OPT_CARD, OPT_STEMS, OPT_THREADS, OPT_MUTE, OPT_SOLO, OPT_OPL, OPT_AUDIO };
 
 const cli::Program PROGRAM{
     .name = "vordane-play",
@@ -61,6 +62,12 @@ const cli::Program PROGRAM{
         {OPT_MUTE, "mute", 0, "LIST",
          "leave the voices of LIST out (numbers 0..17,\ncomma-separated), playing or rendering sound"},
         {OPT_SOLO, "solo", 0, "LIST", "leave out every voice but those of LIST"},
+        {OPT_OPL, "opl", 0, "serial:DEVICE[,BAUD][,opl2|duo]|lpt:/dev/parportN",
+         "playing: send the card's writes to a real chip board\n"
+         "too, on a serial line (default 115200 baud, opl2: the\n"
+         "left chip; duo: both chips, each on its speaker) or\n"
+         "the parallel port"},
+        {OPT_AUDIO, "audio", 0, "auto|none", "playing: none plays through no audio device, by the\nwall clock"},
     },
 };
 
@@ -84,6 +91,9 @@ struct Options {
   uint32_t mute = 0;  // bit v: voice v
   uint32_t solo = 0;
   bool voices = false;  // --mute or --solo given
+  bool opl = false;     // --opl given
+  BoardSpec board{};
+  bool audio = true;
 };
 
 // What is played: a song or play image on the driver, or a register log.
@@ -95,6 +105,7 @@ struct Source {
   LogPlay lp{};
   Playing playing{};
   bool ownclock = false;  // a log at a chip clock of its own: the chip alone plays it
+  Board* board = nullptr;  // open, with --opl
 };
 
 volatile std::sig_atomic_t STOP = 0;
@@ -175,6 +186,16 @@ int parse(int argc, char** argv, Options* o) {
           return 1 + bad("--mute takes voice numbers 0..17, comma-separated, not '" + v + "'");
         o->voices = true;
         break;
+      case OPT_OPL: {
+        std::string why;
+        if (!board_parse(v, &o->board, &why)) return 1 + bad(why);
+        o->opl = true;
+        break;
+      }
+      case OPT_AUDIO:
+        if (v != "auto" && v != "none") return 1 + bad("--audio takes auto or none, not '" + v + "'");
+        o->audio = v == "auto";
+        break;
       case OPT_SOLO:
         if (!voicelist(v, &o->solo))
           return 1 + bad("--solo takes voice numbers 0..17, comma-separated, not '" + v + "'");
@@ -195,6 +216,8 @@ int parse(int argc, char** argv, Options* o) {
   else
     return 1 + bad("the output must end in .wav, .flac, .vgm, .vgz, .dro or .imf");
   o->inlog = logformat(o->file, &o->informat);
+  if (o->opl && o->output != OUT_PLAY) return 1 + bad("--opl is for playing, not with -o");
+  if (!o->audio && o->output != OUT_PLAY) return 1 + bad("--audio is for playing, not with -o");
   if (o->rate && o->output != OUT_SOUND) return 1 + bad("--rate is for rendering to a sound file");
   if (o->stems && o->output != OUT_SOUND) return 1 + bad("--stems is for rendering to a sound file");
   // A register log holds what the chips were told, which mute and solo
@@ -325,7 +348,7 @@ bool begin(Pc& pc, const Options& o, Source& s, std::string* why) {
 int play(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
   Audio a;
   std::string why;
-  if (!audio_start(a, pc, true, &why)) std::fprintf(stderr, "%s\n", why.c_str());
+  if (!audio_start(a, pc, o.audio, &why) && o.audio) std::fprintf(stderr, "%s\n", why.c_str());
   bool tty = isatty(STDERR_FILENO);
   for (;;) {
     nap(50);
@@ -334,6 +357,11 @@ int play(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
     bool ended = s.playing.ended(s.playing.data);
     std::string line = position(s, o);
     pc_cpu_give(pc);
+    if (s.board) {
+      std::string news, lag = board_lag_text(*s.board);
+      while (board_news(*s.board, &news)) std::fprintf(stderr, "%svordane-play: %s\n", tty ? "\n" : "", news.c_str());
+      if (!lag.empty()) line.insert(line.size() - 3, "  " + lag);
+    }
     if (tty) {
       std::fputs(line.c_str(), stderr);
       std::fflush(stderr);
@@ -346,6 +374,12 @@ int play(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
   // A moment of the silenced card, so the device does not cut off a note.
   nap(60);
   audio_stop(a);
+  if (s.board) {
+    pc.card.tap = nullptr;  // no clock runs now
+    board_close(*s.board);
+    std::string news;
+    while (board_news(*s.board, &news)) std::fprintf(stderr, "vordane-play: %s\n", news.c_str());
+  }
   if (tty) std::fputc('\n', stderr);
   ending(s, o);
   return 0;
@@ -414,6 +448,26 @@ int main(int argc, char** argv) {
   if (o.output == OUT_LOG) pc->recorder = &record;
   auto s = std::make_unique<Source>();
   std::string why;
+  // The board hears the card from its detection on; one that does not open
+  // leaves the play to the card alone.
+  auto board = std::make_unique<Board>();
+  struct Closer {
+    Board* b = nullptr;
+    ~Closer() {
+      if (b) board_close(*b);
+    }
+  } closer;
+  if (o.opl && o.output == OUT_PLAY) {
+    if (!board_open(*board, o.board, pc->card.chips, &why)) {
+      std::fprintf(stderr, "vordane-play: %s: the card plays alone\n", why.c_str());
+    } else {
+      s->board = closer.b = board.get();
+      pc->card.tap = board_tap;
+      pc->card.tap_data = board.get();
+      if (!o.board.duo && pc->card.chips == 2)
+        std::fprintf(stderr, "vordane-play: the board has one chip: it plays the card's left chip only\n");
+    }
+  }
   if (!begin(*pc, o, *s, &why)) {
     say(o.file, why);
     return 1;
