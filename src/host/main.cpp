@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "board/board.h"
 #include "cli/options.h"
 #include "screen/screen.h"
 #include "host/firststart.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum { OPT_UI, OPT_CARD, OPT_AUDIO, OPT_KEYS, OPT_SCREEN, OPT_WAV, OPT_MIDI, OPT_MIDI_VELOCITY, OPT_DEMO };
+enum { OPT_UI, OPT_CARD, OPT_AUDIO, OPT_KEYS, OPT_SCREEN, OPT_WAV, OPT_MIDI, OPT_MIDI_VELOCITY, OPT_DEMO, OPT_OPL };
 
 // An argument that is no option of ours, one with a single dash too, is
 // the program's: its song name.
@@ -40,6 +41,10 @@ const cli::Program PROGRAM{
         {OPT_MIDI_VELOCITY, "midi-velocity", 0, nullptr,
          "a MIDI note's velocity also sets the cell's volume"},
         {OPT_DEMO, "demo", 0, nullptr, "with no SONG: open your copy of the demo song"},
+        {OPT_OPL, "opl", 0, "serial:DEVICE[,BAUD][,opl2|duo]|lpt:/dev/parportN",
+         "window and terminal: send the card's writes to a real\n"
+         "chip board too (serial: 115200 baud by default; opl2\n"
+         "plays the left chip, duo both)"},
     },
     .dash_operands = true,
 };
@@ -106,6 +111,13 @@ int main(int argc, char** argv) {
       case OPT_DEMO:
         demo = true;
         break;
+      case OPT_OPL: {
+        BoardSpec spec;
+        std::string why;
+        if (!board_parse(value, &spec, &why)) return bad(why);
+        o.opl = value;
+        break;
+      }
       default:
         return cli::finish(PROGRAM, it);
     }
@@ -125,6 +137,7 @@ int main(int argc, char** argv) {
     if (!host_seed_bank(exe, &why)) std::fprintf(stderr, "vordane: %s\n", why.c_str());
   }
   if (o.ui.empty()) o.ui = sdl_display_available() ? "sdl" : "tty";
+  if (o.ui == "headless" && !o.opl.empty()) return bad("--opl is for the window and the terminal");
   if (o.ui == "headless") return headless_run(o);
   if (o.ui == "sdl") return sdl_run(o);
   return tty_run(o);
