@@ -19,6 +19,7 @@
 #include "formats/imf.h"
 #include "host/audio.h"
 #include "tools/chiprender.h"
+#include "tools/logcheck.h"
 #include "tools/logfile.h"
 #include "tools/logplay.h"
 #include "tools/logrecord.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-enum { OPT_OUTPUT, OPT_RATE, OPT_LOOPS, OPT_FADE, OPT_IMF_RATE, OPT_CARD, OPT_STEMS, OPT_THREADS, OPT_MUTE, OPT_SOLO, OPT_OPL, OPT_AUDIO };
+enum { OPT_OUTPUT, OPT_RATE, OPT_LOOPS, OPT_FADE, OPT_IMF_RATE, OPT_CARD, OPT_STEMS, OPT_THREADS, OPT_MUTE, OPT_SOLO, OPT_OPL, OPT_AUDIO, OPT_CHECK };
 
 const cli::Program PROGRAM{
     .name = "vordane-play",
@@ -67,6 +68,10 @@ const cli::Program PROGRAM{
          "too, on a serial line (default 115200 baud, opl2: the\n"
          "left chip; duo: both chips, each on its speaker) or\n"
          "the parallel port"},
+        {OPT_CHECK, "check", 0, nullptr,
+         "print how many writes come closer together than a card\n"
+         "allows, and the busiest tick's time and writes, before\n"
+         "FILE goes to a board; plays nothing"},
         {OPT_AUDIO, "audio", 0, "auto|none", "playing: none plays through no audio device, by the\nwall clock"},
     },
 };
@@ -94,6 +99,7 @@ struct Options {
   bool opl = false;     // --opl given
   BoardSpec board{};
   bool audio = true;
+  bool check = false;
 };
 
 // What is played: a song or play image on the driver, or a register log.
@@ -192,6 +198,9 @@ int parse(int argc, char** argv, Options* o) {
         o->opl = true;
         break;
       }
+      case OPT_CHECK:
+        o->check = true;
+        break;
       case OPT_AUDIO:
         if (v != "auto" && v != "none") return 1 + bad("--audio takes auto or none, not '" + v + "'");
         o->audio = v == "auto";
@@ -216,6 +225,7 @@ int parse(int argc, char** argv, Options* o) {
   else
     return 1 + bad("the output must end in .wav, .flac, .vgm, .vgz, .dro or .imf");
   o->inlog = logformat(o->file, &o->informat);
+  if (o->check && (o->output != OUT_PLAY || o->opl)) return 1 + bad("--check plays nothing: not with -o or --opl");
   if (o->opl && o->output != OUT_PLAY) return 1 + bad("--opl is for playing, not with -o");
   if (!o->audio && o->output != OUT_PLAY) return 1 + bad("--audio is for playing, not with -o");
   if (o->rate && o->output != OUT_SOUND) return 1 + bad("--rate is for rendering to a sound file");
@@ -279,6 +289,10 @@ std::string title(const std::string& path);
 // or to a VGM, which keeps its clock.
 bool ownclock(const Options& o, Source& s, std::string* why) {
   std::string hz = std::to_string(s.log.clock) + " Hz";
+  if (o.check) {
+    s.ownclock = true;
+    return true;
+  }
   if (o.output == OUT_PLAY) {
     *why = "its chip clock of " + hz + " is not the card's: it renders to a file only (-o OUT.wav)";
     return false;
@@ -426,6 +440,27 @@ int renderlog(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>& rec
   return 0;
 }
 
+// --check: the song or image recorded as a log, or the log as it was read.
+int check(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>& record) {
+  std::string why;
+  Recorded r;
+  // A log as it stands, before the spacing its play gives it.
+  const OplLog* log = &s.log;
+  if (!s.islog) {
+    if (!recordplay(pc, s.playing, record, &r, &STOP, &why)) {
+      say(o.file, why);
+      return 1;
+    }
+    log = &r.log;
+  }
+  LogCheck c = logcheck(*log);
+  double ms = c.busiest_sent * 30 * 1000.0 / BOARD_BAUD;
+  std::printf("%zu writes; %zu closer than a card allows\n", c.writes, c.close);
+  std::printf("busiest tick at %s: %zu writes, %zu that change a register (%.1f ms at %d baud)\n",
+              clock(double(c.busiest_ns) / 1e9).c_str(), c.busiest, c.busiest_sent, ms, BOARD_BAUD);
+  return 0;
+}
+
 // By output kind.
 int (*const RUN[])(Pc&, Source&, const Options&, std::vector<PcBusRecord>&) = {play, rendersound, renderlog};
 
@@ -445,7 +480,7 @@ int main(int argc, char** argv) {
   pc_init(*pc, o.card, PcHost{threadwait, pc.get()});
   // A log holds everything written to the chips, the card's detection too.
   std::vector<PcBusRecord> record;
-  if (o.output == OUT_LOG) pc->recorder = &record;
+  if (o.output == OUT_LOG || o.check) pc->recorder = &record;
   auto s = std::make_unique<Source>();
   std::string why;
   // The board hears the card from its detection on; one that does not open
@@ -472,6 +507,7 @@ int main(int argc, char** argv) {
     say(o.file, why);
     return 1;
   }
+  if (o.check) return check(*pc, *s, o, record);
   if (s->ownclock) return runownclock(*s, o);
   if (o.voices) {
     uint32_t all = (1u << CARD_VOICES) - 1;

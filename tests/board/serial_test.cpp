@@ -261,3 +261,22 @@ TEST(SerialBoard, TheBoardIsForPlayingOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SerialBoard, CheckTellsTheBusiestTickAndTheCloseWrites) {
+  TempDir t;
+  writebytes(t / "S.QRX", shortsong());
+  std::string out, err;
+  ASSERT_EQ(runtool(t.dir, "vordane-play", "--check S.QRX", &err, &out), 0) << err;
+  // The driver spaces its writes as a card needs.
+  EXPECT_NE(out.find("; 0 closer than a card allows"), std::string::npos) << out;
+  EXPECT_NE(out.find("busiest tick at 0:02.2: "), std::string::npos) << out;  // the silencing at the end
+  // A DRO puts a millisecond's writes on one moment.
+  ASSERT_EQ(runtool(t.dir, "vordane-play", "-o S.dro S.QRX"), 0);
+  ASSERT_EQ(runtool(t.dir, "vordane-play", "--check S.dro", &err, &out), 0) << err;
+  EXPECT_EQ(out.find("; 0 closer"), std::string::npos) << out;
+  EXPECT_EQ(runtool(t.dir, "vordane-play", "--check -o S.wav S.QRX"), 2);
+}
+
+}  // namespace
