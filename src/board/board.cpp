@@ -14,9 +14,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The key-on and rhythm registers go out every time: writing the same value
-// again is how a program restarts a note on some boards' firmware, and they
-// are few.
+// The key-on and rhythm registers go out every time: they decide when a
+// note sounds, and they are few.
 bool always_sent(uint8_t reg) { return (reg >= 0xB0 && reg <= 0xB8) || reg == 0xBD; }
 
 constexpr size_t BATCH = 16;                        // writes sent at a time
