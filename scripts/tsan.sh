@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${BUILD_DIR:-build-tsan}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDANE_SANITIZE=thread >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target vordane vordane-play pc_tests diskwait_tests vordane_writeshim
+cmake --build "$dir" -j"$(nproc)" --target vordane vordane-play pc_tests diskwait_tests vordane_writeshim board_tests
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
@@ -31,6 +31,12 @@ run() {  # script, and whether its own failure fails the run
 }
 run tests/host/tty_tmux.sh strict
 run tests/robust/tty_play_tmux.sh strict
+# A real chip board: the thread that drains its queue beside the clock.
+if ! ctest --test-dir "$dir" -R "^(SerialBoard\\.|LptBoard\\.)" --output-on-failure >"$logs/board.log" 2>&1; then
+  cat "$logs/board.log"
+  echo "board tests: FAILED"
+  failed=1
+fi
 # The window host, typing and playing a pattern while keys arrive.
 run tests/host/sdl_window_test.sh strict
 # The scope panel: the audio callback's frames for it while the window draws.

@@ -18,6 +18,7 @@ struct HostOptions {
   bool midi_velocity = false;  // a MIDI note's velocity sets its cell's volume
   bool note_instrument = false;  // a note entered takes the current instrument
   std::string notice;  // for row 0 at start: what was wrong with the options file
+  std::string opl;     // a real chip board (board_parse's form), or empty
   std::vector<std::string> args;  // the program's own arguments
 };
 

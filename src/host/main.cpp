@@ -10,8 +10,9 @@
 
 #include <sys/stat.h>
 
-#include "cli/shown.h"
+#include "board/board.h"
 #include "cli/config.h"
+#include "cli/shown.h"
 #include "cli/options.h"
 #include "screen/screen.h"
 #include "host/firststart.h"
@@ -33,6 +34,7 @@ enum {
   OPT_DEMO,
   OPT_NOTE_INSTRUMENT,
   OPT_CONFIG,
+  OPT_OPL,
 };
 
 // An argument that is no option of ours, one with a single dash too, is
@@ -63,6 +65,10 @@ const cli::Program PROGRAM{
          "the options file to read (the window and the terminal\n"
          "read ~/.config/vordane/vordane.conf; the headless host\n"
          "only this)"},
+        {OPT_OPL, "opl", 0, "serial:DEVICE[,BAUD][,opl2|duo]|lpt:/dev/parportN",
+         "window and terminal: send the card's writes to a real\n"
+         "chip board too (serial: 115200 baud by default; opl2\n"
+         "plays the left chip, duo both)"},
     },
     .dash_operands = true,
 };
@@ -126,6 +132,13 @@ std::string take(HostOptions& o, bool* demo, const cli::Item& it) {
         return "unknown note-instrument '" + value + "': --note-instrument takes keep or current";
       o.note_instrument = value == "current";
       break;
+    case OPT_OPL: {
+      BoardSpec spec;
+      std::string why;
+      if (!board_parse(value, &spec, &why)) return why;
+      o.opl = value;
+      break;
+    }
   }
   return "";
 }
@@ -206,6 +219,7 @@ int main(int argc, char** argv) {
   if (why = unusable(o.args[0]); !why.empty()) return bad(why);
   if (!host_seed_bank(exe, &why)) std::fprintf(stderr, "vordane: %s\n", cli::shown(why).c_str());
   if (o.ui.empty()) o.ui = sdl_display_available() ? "sdl" : "tty";
+  if (o.ui == "headless" && !o.opl.empty()) return bad("--opl is for the window and the terminal");
   if (o.ui == "headless") return headless_run(o);
   if (o.ui == "sdl") return sdl_run(o);
   return tty_run(o);

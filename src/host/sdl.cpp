@@ -30,6 +30,7 @@
 #include "host/font.h"
 #include "host/host.h"
 #include "host/midi/input.h"
+#include "host/boardhost.h"
 #include "host/notice.h"
 #include "host/sdl/fit.h"
 #include "host/sdl/keys.h"
@@ -292,6 +293,10 @@ int sdl_run(const HostOptions& o) {
   pc_init(*pc, o.card, PcHost{[](void* h, PcWait w) { pc_wait_threaded(*static_cast<Pc*>(h), w); }, pc.get()});
   pc_host_key(*pc, "F11", "the scopes of the voices beside the page");
   pc_host_key(*pc, "Alt-Enter", "full screen, and back");
+  HostBoard board;
+  std::string boardline;
+  if (!hostboard_open(board, *pc, o.opl, &boardline)) notice_set(s->notice, boardline);
+  if (!boardline.empty()) std::fprintf(stderr, "%s\n", boardline.c_str());
   Audio audio;
   s->audio = &audio;
   s->ring.written = 0;
@@ -331,10 +336,17 @@ int sdl_run(const HostOptions& o) {
       std::fprintf(stderr, "%s\n", why.c_str());
       notice_set(s->notice, why);
     }
+    if (hostboard_news(board, &why)) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      notice_set(s->notice, why);
+    }
+    // The board's lag in the title, where it covers nothing of the page.
+    if (hostboard_lag(board, &why)) SDL_SetWindowTitle(s->window, why.empty() ? "Vordane" : ("Vordane - " + why).c_str());
   }
   program.join();
   midi_stop(midi);
   audio_stop(audio);
+  hostboard_close(board, *pc);
   close_window(*s);
   video_down();
   if (int sig = ending.exchange(0)) end_by_signal(sig);

@@ -38,6 +38,7 @@ constexpr int CURSES_UP = KEY_UP, CURSES_DOWN = KEY_DOWN, CURSES_LEFT = KEY_LEFT
 #include "host/audio.h"
 #include "host/host.h"
 #include "host/midi/input.h"
+#include "host/boardhost.h"
 #include "host/notice.h"
 #include "screen/keycodes.h"
 
@@ -77,6 +78,7 @@ struct Tty {
   uint8_t shown[PC_PAGE_SIZE];  // what the terminal shows
   bool full;                    // draw every cell next time
   Notice notice;                // over row 0 in its turn, until a key
+  Notice lag;                   // over row 0 while the board is behind
   std::atomic<bool> ended;      // the program's thread is done
   int code;                     // its exit code
 };
@@ -271,6 +273,7 @@ void draw_screen(Tty& t) {
   pc_cpu_take(*t.pc);
   std::memcpy(t.snap, t.pc->video, PC_PAGE_SIZE);
   notice_cover(t.notice, *t.pc, t.snap);
+  notice_cover(t.lag, *t.pc, t.snap);
   pc_cpu_give(*t.pc);
   bool changed = false;
   for (size_t i = 0; i < PC_PAGE_SIZE; i += 2) {
@@ -296,6 +299,10 @@ int tty_run(const HostOptions& o) {
 
   auto pc = std::make_unique<Pc>();
   pc_init(*pc, o.card, PcHost{[](void* h, PcWait w) { pc_wait_threaded(*static_cast<Pc*>(h), w); }, pc.get()});
+  HostBoard board;
+  std::string boardline;
+  bool boarded = hostboard_open(board, *pc, o.opl, &boardline);
+  if (!boardline.empty()) std::fprintf(stderr, "%s\n", boardline.c_str());
   Audio audio;
   bool sound = audio_start(audio, *pc, o.audio, &why);
   if (!sound) std::fprintf(stderr, "%s\n", why.c_str());
@@ -323,6 +330,8 @@ int tty_run(const HostOptions& o) {
   // The line above went to the screen curses has just covered: row 0 says
   // it too. Asked for no device, the user needs no telling.
   if (!sound && o.audio) notice_set(t->notice, why);
+  else if (!boarded) notice_set(t->notice, boardline);
+  t->lag.on = false;
   t->ended = false;
   t->code = 0;
   std::thread program([&] {
@@ -340,10 +349,19 @@ int tty_run(const HostOptions& o) {
     read_key(*t);
     draw_screen(*t);
     if (!audio_check(audio, &lost)) notice_set(t->notice, lost);
+    std::string line;
+    if (hostboard_news(board, &line)) notice_set(t->notice, line);
+    if (hostboard_lag(board, &line)) {
+      if (line.empty())
+        t->lag.on = false;
+      else
+        notice_set(t->lag, line);
+    }
   }
   program.join();
   midi_stop(midi);
   audio_stop(audio);
+  hostboard_close(board, *pc);
 
   endwin();
   delscreen(screen);

@@ -78,6 +78,7 @@ void card_out(void* dev, uint16_t port, uint8_t value, uint64_t bus_ns) {
     if (!(which & (1u << c))) continue;
     CardChip& line = card.line[c];
     CardWrite w{opl2_sample_at(bus_ns), bus_ns, card.index[c], value};
+    if (card.tap) card.tap(card.tap_data, c, w.reg, w.value, bus_ns);
     if (w.reg >= 0x02 && w.reg <= 0x04) opl2_timers_write(card.timers[c], w.reg, w.value, w.sample);
     if (line.queue_count == 0 && w.sample <= line.made) {
       act(card, c, w);

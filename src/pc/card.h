@@ -84,6 +84,12 @@ struct Card {
   // Set by a clock that wants the right chip's samples only at card_finish
   // (or the next catch-up), so that the thread works on while it runs on.
   bool right_lags;
+
+  // Whoever wants each register write as it reaches a chip (a real chip
+  // board beside the PC), with its bus time: called with the CPU held, so
+  // it must be quick. Null: nobody. card_install leaves it as it is.
+  void (*tap)(void* data, int chip, uint8_t reg, uint8_t value, uint64_t bus_ns);
+  void* tap_data;
 };
 
 struct Pc;

@@ -82,6 +82,7 @@ void pc_init(Pc& pc, CardKind card, PcHost host) {
   pc.device_count = 0;
   pc.bus_last = 0;
   pc.recorder = nullptr;
+  pc.card.tap = nullptr;
   pc.cpu_next = 0;
   pc.cpu_serving = 0;
   pc.clock_waits = nullptr;

@@ -10,6 +10,7 @@ add_library(vordane_playtools STATIC
   ${CMAKE_CURRENT_LIST_DIR}/busdecode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logrecord.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/logfile.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/logfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/logcheck.cpp)
 target_link_libraries(vordane_playtools PUBLIC vordane_song vordane_driver vordane_formats vordane_gzip PkgConfig::PLAY_SNDFILE
                       PkgConfig::SOXR)

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "cli/shown.h"
 #include "cli/options.h"
 #include "formats/imf.h"
 #include "host/audio.h"
 #include "tools/chiprender.h"
+#include "tools/logcheck.h"
 #include "tools/logfile.h"
 #include "tools/logplay.h"
 #include "tools/logrecord.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-enum { OPT_OUTPUT, OPT_RATE, OPT_LOOPS, OPT_FADE, OPT_IMF_RATE, OPT_CARD, OPT_STEMS, OPT_THREADS, OPT_MUTE, OPT_SOLO };
+enum { OPT_OUTPUT, OPT_RATE, OPT_LOOPS, OPT_FADE, OPT_IMF_RATE, OPT_CARD, OPT_STEMS, OPT_THREADS, OPT_MUTE, OPT_SOLO, OPT_OPL, OPT_AUDIO, OPT_CHECK };
 
 const cli::Program PROGRAM{
     .name = "vordane-play",
@@ -62,6 +64,16 @@ const cli::Program PROGRAM{
         {OPT_MUTE, "mute", 0, "LIST",
          "leave the voices of LIST out (numbers 0..17,\ncomma-separated), playing or rendering sound"},
         {OPT_SOLO, "solo", 0, "LIST", "leave out every voice but those of LIST"},
+        {OPT_OPL, "opl", 0, "serial:DEVICE[,BAUD][,opl2|duo]|lpt:/dev/parportN",
+         "playing: send the card's writes to a real chip board\n"
+         "too, on a serial line (default 115200 baud, opl2: the\n"
+         "left chip; duo: both chips, each on its speaker) or\n"
+         "the parallel port"},
+        {OPT_CHECK, "check", 0, nullptr,
+         "print how many writes come closer together than a card\n"
+         "allows, and the busiest tick's time and writes, before\n"
+         "FILE goes to a board; plays nothing"},
+        {OPT_AUDIO, "audio", 0, "auto|none", "playing: none plays through no audio device, by the\nwall clock"},
     },
 };
 
@@ -85,6 +97,10 @@ struct Options {
   uint32_t mute = 0;  // bit v: voice v
   uint32_t solo = 0;
   bool voices = false;  // --mute or --solo given
+  bool opl = false;     // --opl given
+  BoardSpec board{};
+  bool audio = true;
+  bool check = false;
 };
 
 // What is played: a song or play image on the driver, or a register log.
@@ -96,6 +112,7 @@ struct Source {
   LogPlay lp{};
   Playing playing{};
   bool ownclock = false;  // a log at a chip clock of its own: the chip alone plays it
+  Board* board = nullptr;  // open, with --opl
 };
 
 volatile std::sig_atomic_t STOP = 0;
@@ -176,6 +193,19 @@ int parse(int argc, char** argv, Options* o) {
           return 1 + bad("--mute takes voice numbers 0..17, comma-separated, not '" + v + "'");
         o->voices = true;
         break;
+      case OPT_OPL: {
+        std::string why;
+        if (!board_parse(v, &o->board, &why)) return 1 + bad(why);
+        o->opl = true;
+        break;
+      }
+      case OPT_CHECK:
+        o->check = true;
+        break;
+      case OPT_AUDIO:
+        if (v != "auto" && v != "none") return 1 + bad("--audio takes auto or none, not '" + v + "'");
+        o->audio = v == "auto";
+        break;
       case OPT_SOLO:
         if (!voicelist(v, &o->solo))
           return 1 + bad("--solo takes voice numbers 0..17, comma-separated, not '" + v + "'");
@@ -200,6 +230,9 @@ int parse(int argc, char** argv, Options* o) {
   else
     return 1 + bad("the output must end in .wav, .flac, .vgm, .vgz, .dro or .imf");
   o->inlog = logformat(o->file, &o->informat);
+  if (o->check && (o->output != OUT_PLAY || o->opl)) return 1 + bad("--check plays nothing: not with -o or --opl");
+  if (o->opl && o->output != OUT_PLAY) return 1 + bad("--opl is for playing, not with -o");
+  if (!o->audio && o->output != OUT_PLAY) return 1 + bad("--audio is for playing, not with -o");
   if (o->rate && o->output != OUT_SOUND) return 1 + bad("--rate is for rendering to a sound file");
   if (o->stems && o->output != OUT_SOUND) return 1 + bad("--stems is for rendering to a sound file");
   // A register log holds what the chips were told, which mute and solo
@@ -261,6 +294,10 @@ std::string title(const std::string& path);
 // or to a VGM, which keeps its clock.
 bool ownclock(const Options& o, Source& s, std::string* why) {
   std::string hz = std::to_string(s.log.clock) + " Hz";
+  if (o.check) {
+    s.ownclock = true;
+    return true;
+  }
   if (o.output == OUT_PLAY) {
     *why = "its chip clock of " + hz + " is not the card's: it renders to a file only (-o OUT.wav)";
     return false;
@@ -331,7 +368,7 @@ int play(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
   Audio a;
   a.program = PROGRAM.name;
   std::string why;
-  if (!audio_start(a, pc, true, &why)) std::fprintf(stderr, "%s\n", why.c_str());
+  if (!audio_start(a, pc, o.audio, &why) && o.audio) std::fprintf(stderr, "%s\n", why.c_str());
   bool tty = isatty(STDERR_FILENO);
   for (;;) {
     nap(50);
@@ -340,6 +377,11 @@ int play(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
     bool ended = s.playing.ended(s.playing.data);
     std::string line = position(s, o);
     pc_cpu_give(pc);
+    if (s.board) {
+      std::string news, lag = board_lag_text(*s.board);
+      while (board_news(*s.board, &news)) std::fprintf(stderr, "%svordane-play: %s\n", tty ? "\n" : "", news.c_str());
+      if (!lag.empty()) line.insert(line.size() - 3, "  " + lag);
+    }
     if (tty) {
       std::fputs(line.c_str(), stderr);
       std::fflush(stderr);
@@ -352,6 +394,12 @@ int play(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>&) {
   // A moment of the silenced card, so the device does not cut off a note.
   nap(60);
   audio_stop(a);
+  if (s.board) {
+    pc.card.tap = nullptr;  // no clock runs now
+    board_close(*s.board);
+    std::string news;
+    while (board_news(*s.board, &news)) std::fprintf(stderr, "vordane-play: %s\n", news.c_str());
+  }
   if (tty) std::fputc('\n', stderr);
   ending(s, o);
   return 0;
@@ -398,6 +446,27 @@ int renderlog(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>& rec
   return 0;
 }
 
+// --check: the song or image recorded as a log, or the log as it was read.
+int check(Pc& pc, Source& s, const Options& o, std::vector<PcBusRecord>& record) {
+  std::string why;
+  Recorded r;
+  // A log as it stands, before the spacing its play gives it.
+  const OplLog* log = &s.log;
+  if (!s.islog) {
+    if (!recordplay(pc, s.playing, record, &r, &STOP, &why)) {
+      say(o.file, why);
+      return 1;
+    }
+    log = &r.log;
+  }
+  LogCheck c = logcheck(*log);
+  double ms = c.busiest_sent * 30 * 1000.0 / BOARD_BAUD;
+  std::printf("%zu writes; %zu closer than a card allows\n", c.writes, c.close);
+  std::printf("busiest tick at %s: %zu writes, %zu that change a register (%.1f ms at %d baud)\n",
+              clock(double(c.busiest_ns) / 1e9).c_str(), c.busiest, c.busiest_sent, ms, BOARD_BAUD);
+  return 0;
+}
+
 // By output kind.
 int (*const RUN[])(Pc&, Source&, const Options&, std::vector<PcBusRecord>&) = {play, rendersound, renderlog};
 
@@ -417,13 +486,34 @@ int main(int argc, char** argv) {
   pc_init(*pc, o.card, PcHost{threadwait, pc.get()});
   // A log holds everything written to the chips, the card's detection too.
   std::vector<PcBusRecord> record;
-  if (o.output == OUT_LOG) pc->recorder = &record;
+  if (o.output == OUT_LOG || o.check) pc->recorder = &record;
   auto s = std::make_unique<Source>();
   std::string why;
+  // The board hears the card from its detection on; one that does not open
+  // leaves the play to the card alone.
+  auto board = std::make_unique<Board>();
+  struct Closer {
+    Board* b = nullptr;
+    ~Closer() {
+      if (b) board_close(*b);
+    }
+  } closer;
+  if (o.opl && o.output == OUT_PLAY) {
+    if (!board_open(*board, o.board, pc->card.chips, &why)) {
+      std::fprintf(stderr, "vordane-play: %s: the card plays alone\n", why.c_str());
+    } else {
+      s->board = closer.b = board.get();
+      pc->card.tap = board_tap;
+      pc->card.tap_data = board.get();
+      if (!o.board.duo && pc->card.chips == 2)
+        std::fprintf(stderr, "vordane-play: the board has one chip: it plays the card's left chip only\n");
+    }
+  }
   if (!begin(*pc, o, *s, &why)) {
     say(o.file, why);
     return 1;
   }
+  if (o.check) return check(*pc, *s, o, record);
   if (s->ownclock) return runownclock(*s, o);
   if (o.voices) {
     uint32_t all = (1u << CARD_VOICES) - 1;
