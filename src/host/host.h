@@ -16,6 +16,7 @@ struct HostOptions {
   std::string wav;     // headless: the recording
   std::string midi;    // MIDI input: "" offers the port VORDANE, "none" opens nothing, else a port to connect too
   bool midi_velocity = false;  // a MIDI note's velocity sets its cell's volume
+  bool whole_scale = false;    // the window: --scale=whole, the page at whole scales only
   std::vector<std::string> args;  // the program's own arguments
 };
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-enum { OPT_UI, OPT_CARD, OPT_AUDIO, OPT_KEYS, OPT_SCREEN, OPT_WAV, OPT_MIDI, OPT_MIDI_VELOCITY, OPT_DEMO };
+enum { OPT_UI, OPT_CARD, OPT_AUDIO, OPT_KEYS, OPT_SCREEN, OPT_WAV, OPT_MIDI, OPT_MIDI_VELOCITY, OPT_DEMO, OPT_SCALE };
 
 // An argument that is no option of ours, one with a single dash too, is
 // the program's: its song name.
@@ -40,6 +40,9 @@ const cli::Program PROGRAM{
         {OPT_MIDI_VELOCITY, "midi-velocity", 0, nullptr,
          "a MIDI note's velocity also sets the cell's volume"},
         {OPT_DEMO, "demo", 0, nullptr, "with no SONG: open your copy of the demo song"},
+        {OPT_SCALE, "scale", 0, "fit|whole",
+         "the window: scale the page by any factor that fits\n"
+         "(default fit), or by whole factors only"},
     },
     .dash_operands = true,
 };
@@ -105,6 +108,11 @@ int main(int argc, char** argv) {
         break;
       case OPT_DEMO:
         demo = true;
+        break;
+      case OPT_SCALE:
+        if (value != "fit" && value != "whole")
+          return bad("unknown scale '" + value + "': --scale takes fit or whole");
+        o.whole_scale = value == "whole";
         break;
       default:
         return cli::finish(PROGRAM, it);

@@ -166,6 +166,11 @@ struct Pc {
   bool off_request;  // the host asks the program to end (a signal): under key_lock
   PcHost host;
 
+  // What the program calls itself now (UTF-8), for a host that shows it as
+  // a window's title; empty until it says. Written and read with the CPU
+  // held.
+  std::string title;
+
   // DOS
   std::string exe_path;   // the program's own path
   std::string stdout_text;  // what the program printed

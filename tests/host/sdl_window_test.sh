@@ -1,7 +1,8 @@
 #!/bin/sh
 # The window host end to end under Xvfb: the title row, the order cursor, a
-# note typed in pattern mode, the screen following play, closing the window
-# and the quit question.
+# note typed in pattern mode, the screen following play, the window's title
+# with the song's name and unsaved mark, closing the window and the quit
+# question.
 # Keys go in through the X server (xdotool); pixels come from the window
 # through the host's VORDANE_SDL_SHOT hook (sdl_shot.sh).
 # Usage: sdl_window_test.sh BUILD_DIR   (exit 77: no Xvfb or xdotool, skipped)
@@ -22,12 +23,24 @@ wait_colour 16 68 $BLUE "" "order cursor background"
 wait_colour 16 69 $WHITE "" "order cursor text"
 wait_colour 16 13 $LIGHTGREEN ! "an empty pattern row"
 
-window=$(xdotool search --sync --onlyvisible --name '^Vordane$' | head -n 1)
+window=$(xdotool search --sync --onlyvisible --name 'VORDANE$' | head -n 1)
 xdotool windowfocus --sync "$window"
+
+# Waits up to 10 s for the window's title.
+wait_title() {  # title
+  i=0
+  until [ "$(xdotool getwindowname "$window")" = "$1" ]; do
+    i=$((i + 1))
+    [ $i -lt 100 ] || fail "the title is '$(xdotool getwindowname "$window")', not '$1'"
+    sleep 0.1
+  done
+}
+wait_title "SONG.QRX — VORDANE"
 xdotool key F1
 sleep 0.2
 xdotool key e
 wait_colour 16 13 $LIGHTGREEN "" "the note typed in pattern mode"
+wait_title "SONG.QRX * — VORDANE"
 
 # F6 plays the pattern and the row cursor (blue) follows the playing row;
 # any key stops play and puts the cursor back on row 1, below the note.
@@ -36,6 +49,8 @@ wait_colour 21 5 $BLUE "" "the playing row 5"
 xdotool key Escape
 wait_colour 21 5 $BLUE ! "the row cursor after play"
 wait_colour 17 5 $BLUE "" "the row cursor back on row 1"
+xdotool key F3 Return 0 0 F10  # a song of one order entry: saved whole
+wait_title "SONG.QRX — VORDANE"
 
 # Closing the window asks the quit question (its prompt row is magenta);
 # "y" writes the bank and ends the program. The window manager's close
