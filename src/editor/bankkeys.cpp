@@ -5,6 +5,7 @@
 // the selected record is first + k.
 #include <cstring>
 
+#include "editor/clicks.h"
 #include "editor/vordane.h"
 #include "screen/keycodes.h"
 
@@ -47,6 +48,7 @@ void loadins(Vordane& v) {
   for (;;) {
     putsinsc(v, k);
     uint16_t key = getinput(v);
+    if (key == CLICKEVENT && (key = clickbrowser(v, first < v.NOIS ? v.NOIS - first : 0, &k)) == 0) continue;
     int octave, semitone;
     if (midinote(v, key, &octave, &semitone)) {
       soundrecord(v, first + k, octave, semitone);

@@ -164,6 +164,15 @@ void push_key(Sdl& s, uint16_t code) {
   s.notice.on = false;
 }
 
+// A click or a turn of the wheel over the page, on the cell under it;
+// elsewhere in the window (the panel, the black around) nothing.
+void push_click(Sdl& s, int x, int y, int8_t wheel) {
+  int row = 0, column = 0;
+  if (!present_cell_at(s.out, s.scopes, x, y, &row, &column)) return;
+  pc_pushclick(*s.pc, PcClick{uint8_t(row), uint8_t(column), wheel});
+  s.notice.on = false;
+}
+
 void handle_event(Sdl& s, const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
@@ -192,6 +201,17 @@ void handle_event(Sdl& s, const SDL_Event& e) {
       push_key(s, sdl_key_code(SdlKeyPress{k.scancode, k.sym, k.mod, typed ? text.text.text : nullptr}));
       break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) push_click(s, e.button.x, e.button.y, 0);
+      break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.y != 0 && e.wheel.which != SDL_TOUCH_MOUSEID) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        int way = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) > 0 ? -1 : 1;
+        push_click(s, x, y, int8_t(way));
+      }
+      break;
     case SDL_TEXTINPUT:
       // Text of no key press: an input method's.
       for (const char* t = e.text.text; *t;) {

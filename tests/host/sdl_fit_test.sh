@@ -97,6 +97,22 @@ try_fill 1920x1200 wm   -
 try_fill 1366x768  wm   -
 try_fill 1280x1024 none panel
 
+# A click at full screen, between whole scales, on the centre of a cell of
+# voice 2 (row 21) puts the cursor there: the note typed lands in it.
+start_x 1366x768
+start_editor
+xdotool key F1 alt+Return
+wait_page 'near $ph 768' "the page at full screen"
+xdotool mousemove $((px + (20 * 8 + 4) * pw / 640)) $((py + (21 * 8 + 4) * ph / 400)) click 1
+xdotool key e
+i=0
+until python3 "$here/xpage.py" cell 21 19 | grep -q 55ff55; do
+  i=$((i + 1))
+  [ $i -lt 100 ] || fail "the note is not in the cell clicked at: $(python3 "$here/xpage.py" cell 21 19)"
+  sleep 0.1
+done
+x_cleanup
+
 # A window resized by hand shows the page filling it.
 for m in none wm; do
   start_x 1600x1000

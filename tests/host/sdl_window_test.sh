@@ -1,6 +1,7 @@
 #!/bin/sh
 # The window host end to end under Xvfb: the title row, the order cursor, a
-# note typed in pattern mode, the screen following play, the window's title
+# note typed in pattern mode, the screen following play, a click and the
+# wheel moving the cursor, the window's title
 # with the song's name and unsaved mark, closing the window and the quit
 # question.
 # Keys go in through the X server (xdotool); pixels come from the window
@@ -49,6 +50,14 @@ wait_colour 21 5 $BLUE "" "the playing row 5"
 xdotool key Escape
 wait_colour 21 5 $BLUE ! "the row cursor after play"
 wait_colour 17 5 $BLUE "" "the row cursor back on row 1"
+# A click on the centre of a cell of voice 2 (row 21) puts the cursor
+# there: the note typed lands in it; the wheel moves the cursor a row down.
+load_shot || fail "no picture of the window"
+xdotool mousemove --window "$window" $((ox + (20 * 8 + 4) * scale)) $((oy + (21 * 8 + 4) * scale)) click 1
+xdotool key e
+wait_colour 21 19 $LIGHTGREEN "" "the note typed in the cell clicked at"
+xdotool click 5 key e
+wait_colour 23 19 $LIGHTGREEN "" "the note typed a row below, after the wheel"
 xdotool key F3 Return 0 0 F10  # a song of one order entry: saved whole
 wait_title "SONG.QRX — VORDANE"
 

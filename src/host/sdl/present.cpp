@@ -232,3 +232,27 @@ void present_show(SdlPresent& p, const PresentPicture& picture, const char* shot
   else
     show_by_renderer(p, picture, shot);
 }
+
+bool present_cell_at(SdlPresent& p, bool with_panel, int x, int y, int* row, int* column) {
+  // Mouse events come in window points; the picture is laid out in pixels
+  // of the output, which differ on a display that scales windows.
+  int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+  SDL_GetWindowSize(p.window, &win_w, &win_h);
+  if (p.on_surface) {
+    SDL_Surface* s = SDL_GetWindowSurface(p.window);
+    if (s == nullptr) return false;
+    out_w = s->w;
+    out_h = s->h;
+  } else {
+    SDL_GetRendererOutputSize(p.renderer, &out_w, &out_h);
+  }
+  if (win_w <= 0 || win_h <= 0) return false;
+  long px = long(x) * out_w / win_w, py = long(y) * out_h / win_h;
+  int all = PAGE_W + (with_panel ? SCOPE_PANEL_W : 0);
+  FitRect f = fit_content(p.scale, out_w, out_h, all, PAGE_H);
+  int page_w = int(long(f.w) * PAGE_W / all);
+  if (px < f.x || py < f.y || px >= f.x + page_w || py >= f.y + f.h) return false;
+  *column = int((px - f.x) * PC_COLUMNS / page_w);
+  *row = int((py - f.y) * PC_ROWS / f.h);
+  return true;
+}

@@ -62,3 +62,7 @@ void present_close(SdlPresent& p);
 // filtering, which mixes only the pixels at the edges of the content's. With `shot`, the window's pixels are written there as a binary
 // PPM afterwards (whole files only).
 void present_show(SdlPresent& p, const PresentPicture& picture, const char* shot);
+
+// The page's cell under a point of the window (in the window's own
+// coordinates, as mouse events give them); false off the page.
+bool present_cell_at(SdlPresent& p, bool with_panel, int x, int y, int* row, int* column);
