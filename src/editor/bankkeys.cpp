@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "editor/clicks.h"
 #include "editor/vordane.h"
 #include "screen/keycodes.h"
 
@@ -74,6 +75,7 @@ void loadins(Vordane& v) {
   for (;;) {
     putsinsc(v, k);
     uint16_t key = getinput(v);
+    if (key == CLICKEVENT && (key = clickbrowser(v, first < v.NOIS ? v.NOIS - first : 0, &k)) == 0) continue;
     int octave, semitone;
     if (midinote(v, key, &octave, &semitone)) {
       soundrecord(v, first + k, octave, semitone);

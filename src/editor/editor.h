@@ -57,6 +57,10 @@ bool midinote(const Vordane& v, uint16_t key, int* octave, int* semitone);
 // 1 gives 63.
 uint8_t velocitylevel(uint8_t velocity);
 
+// Tells the PC the title a window may show: the song file's name and the
+// unsaved mark, "DEMO.QRX * — VORDANE".
+void telltitle(Vordane& v);
+
 uint16_t getinput(Vordane& v);
 uint16_t noteinput(Vordane& v);
 int ask(Vordane& v, const char* message);

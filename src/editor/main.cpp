@@ -39,6 +39,7 @@ void startup(Vordane& v, int argc, char** argv) {
   putins(v);
   v.MODE = ORDERMODE;
   keepstart(v);
+  telltitle(v);
   nextnotice(v);
 }
 

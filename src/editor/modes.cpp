@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "editor/clicks.h"
 #include "editor/vordane.h"
 #include "screen/keycodes.h"
 
@@ -66,6 +67,7 @@ Mode runmode(Vordane& v, Mode mode) {
       leavemode(v, page);
       return Mode(v.MODE);
     }
+    if (key == CLICKEVENT && (key = clickkey(v, mode)) == 0) continue;
     for (int i = 0; i < page.exits; i++) {
       const ModeExit& e = page.exit[i];
       if (key != e.key) continue;

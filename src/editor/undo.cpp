@@ -120,6 +120,7 @@ void followmark(Vordane& v) {
   if (!unsaved) v.copydue = 0;
   if (unsaved == v.UNSAVED) return;
   v.UNSAVED = unsaved;
+  telltitle(v);
   if (unsaved)
     putmark(v);
   else

@@ -5,7 +5,8 @@
 // `wait N` lets N timer ticks pass while the program waits for its next key;
 // `screen FILE` writes the dump when the program next waits for a key;
 // `midi N` delivers a MIDI note-on of note N (at full velocity) as the next
-// input. When
+// input, `click ROW COLUMN` a click on that cell and `wheel up|down` a turn
+// of the mouse wheel. When
 // the script runs out, the dump of --screen is written and the PC switched
 // off.
 #include <sndfile.h>
@@ -27,11 +28,11 @@
 
 namespace {
 
-enum TokenKind { TOKEN_KEY, TOKEN_NOTE, TOKEN_WAIT, TOKEN_SCREEN };
+enum TokenKind { TOKEN_KEY, TOKEN_NOTE, TOKEN_WAIT, TOKEN_SCREEN, TOKEN_CLICK };
 
 struct Token {
   TokenKind kind;
-  uint64_t value;  // key code, note or tick count
+  uint64_t value;  // key code, note, tick count, or a click: row << 16 | column << 8 | wheel + 1
   std::string file;
 };
 
@@ -108,6 +109,9 @@ void wait(void* data, PcWait what) {
       case TOKEN_NOTE:
         pc_pushnote(*h.pc, PcNote{uint8_t(t.value), 127});
         return;
+      case TOKEN_CLICK:
+        pc_pushclick(*h.pc, PcClick{uint8_t(t.value >> 16), uint8_t(t.value >> 8), int8_t(int(t.value & 0xFF) - 1)});
+        return;
       case TOKEN_WAIT: {
         // A second of machine time at most, then back to the program, whose
         // key read keeps its work safe meanwhile; the rest of the wait
@@ -176,7 +180,24 @@ bool parse_script(const std::string& text, std::vector<Token>* out, std::string*
     }
     std::string w = word();
     uint16_t code;
-    if (w == "wait" || w == "screen" || w == "midi") {
+    if (w == "click") {
+      unsigned long at[2];
+      for (unsigned long& n : at) {
+        skip_space();
+        std::string arg = word();
+        char* end = nullptr;
+        n = std::strtoul(arg.c_str(), &end, 10);
+        if (arg.empty() || *end || !isdigit(uint8_t(arg[0])) || n > 79)
+          return parse_error(error, line, "click needs a row 0 to 49 and a column 0 to 79, not '" + arg + "'");
+      }
+      if (at[0] > 49) return parse_error(error, line, "click needs a row 0 to 49 and a column 0 to 79");
+      out->push_back(Token{TOKEN_CLICK, at[0] << 16 | at[1] << 8 | 1, {}});
+    } else if (w == "wheel") {
+      skip_space();
+      std::string arg = word();
+      if (arg != "up" && arg != "down") return parse_error(error, line, "wheel needs up or down, not '" + arg + "'");
+      out->push_back(Token{TOKEN_CLICK, arg == "up" ? 0u : 2u, {}});
+    } else if (w == "wait" || w == "screen" || w == "midi") {
       skip_space();
       std::string arg = word();
       if (arg.empty()) return parse_error(error, line, w + " needs an argument");

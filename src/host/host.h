@@ -19,6 +19,7 @@ struct HostOptions {
   bool note_instrument = false;  // a note entered takes the current instrument
   std::string notice;  // for row 0 at start: what was wrong with the options file
   std::string opl;     // a real chip board (board_parse's form), or empty
+  bool whole_scale = false;    // the window: --scale=whole, the page at whole scales only
   std::vector<std::string> args;  // the program's own arguments
 };
 

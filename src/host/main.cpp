@@ -35,6 +35,7 @@ enum {
   OPT_NOTE_INSTRUMENT,
   OPT_CONFIG,
   OPT_OPL,
+  OPT_SCALE,
 };
 
 // An argument that is no option of ours, one with a single dash too, is
@@ -69,6 +70,9 @@ const cli::Program PROGRAM{
          "window and terminal: send the card's writes to a real\n"
          "chip board too (serial: 115200 baud by default; opl2\n"
          "plays the left chip, duo both)"},
+        {OPT_SCALE, "scale", 0, "fit|whole",
+         "the window: scale the page by any factor that fits\n"
+         "(default fit), or by whole factors only"},
     },
     .dash_operands = true,
 };
@@ -131,6 +135,10 @@ std::string take(HostOptions& o, bool* demo, const cli::Item& it) {
       if (value != "keep" && value != "current")
         return "unknown note-instrument '" + value + "': --note-instrument takes keep or current";
       o.note_instrument = value == "current";
+      break;
+    case OPT_SCALE:
+      if (value != "fit" && value != "whole") return "unknown scale '" + value + "': --scale takes fit or whole";
+      o.whole_scale = value == "whole";
       break;
     case OPT_OPL: {
       BoardSpec spec;

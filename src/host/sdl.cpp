@@ -6,9 +6,13 @@
 // read only under the CPU lock, keys go in through pc_pushkey.
 //
 // F11, the window's own key like Alt-Enter, shows or hides the scope panel
-// beside the page (host/sdl/scope.h); the window grows or shrinks by it, so
-// the page keeps its scale. While the panel shows, the window is drawn at
+// beside the page (host/sdl/scope.h); the window takes the size it last had
+// with the panel shown (or hidden), the first time growing by the panel at
+// the page's scale. While the panel shows, the window is drawn at
 // the display's rate. How the pictures reach the display: host/sdl/present.h.
+//
+// The window's title is what the program tells the PC it calls itself (the
+// song file's name and the unsaved mark).
 //
 // VORDANE_SDL_SHOT=FILE (for tests): after every redraw the window's pixels
 // are written to FILE as a binary PPM, whole files only.
@@ -42,6 +46,7 @@
 
 namespace {
 
+constexpr const char* SDL_TITLE = "VORDANE";  // until the program names its song
 constexpr int SDL_POLL_MS = 15;  // about 60 looks at video memory a second
 
 // After the window opens or changes size, its pictures are shown again a
@@ -82,6 +87,7 @@ struct Sdl {
   SdlPlace place;                          // full screen or not
   Notice notice;                           // over row 0 in its turn, until a key
   const char* shot;                        // test hook: the PPM written after each redraw
+  std::string title;                       // the program's title as the window shows it
   std::atomic<bool> ended;                 // the program's thread is done
   int code;                                // its exit code
 
@@ -124,8 +130,11 @@ void draw_screen(Sdl& s) {
   s.view.voices = card.chips == 2 ? CARD_VOICES : card.chips == 1 ? CARD_VOICES / 2 : 0;
   std::memcpy(s.view.chips, card.voice_chips, sizeof s.view.chips);
   s.view.silent = card.silent_voices;
+  bool retitle = s.pc->title != s.title;
+  if (retitle) s.title = s.pc->title;
   notice_cover(s.notice, *s.pc, s.snap);
   pc_cpu_give(*s.pc);
+  if (retitle) set_window_title(s.window, s.title);
   FitRect page_changed[PC_ROWS], panel_changed[CARD_VOICES];
   int pages = page_draw(s.page, s.snap, s.full, s.font, page_changed);
   s.full = false;
@@ -145,7 +154,7 @@ void toggle_scopes(Sdl& s) {
   if (s.scopes) scope_speakers(s.ring, s.view);
   s.audio->voices_on = s.scopes;
   s.drawn.voices = -1;  // draw the panel anew
-  if (!s.place.full) place_window(s.window, content_width(s), PAGE_H);
+  if (!s.place.full) switch_panel(s.window, s.place, !s.scopes, content_width(s), PAGE_H);
   s.present = SDL_PRESENT_AFTER_RESIZE;
 }
 
@@ -153,6 +162,15 @@ void toggle_scopes(Sdl& s) {
 void push_key(Sdl& s, uint16_t code) {
   if (code == 0 || notice_key(s.notice)) return;
   pc_pushkey(*s.pc, code);
+}
+
+// A click or a turn of the wheel over the page, on the cell under it;
+// elsewhere in the window (the panel, the black around) nothing.
+void push_click(Sdl& s, int x, int y, int8_t wheel) {
+  int row = 0, column = 0;
+  if (!present_cell_at(s.out, s.scopes, x, y, &row, &column)) return;
+  pc_pushclick(*s.pc, PcClick{uint8_t(row), uint8_t(column), wheel});
+  s.notice.on = false;
 }
 
 void handle_event(Sdl& s, const SDL_Event& e) {
@@ -172,7 +190,7 @@ void handle_event(Sdl& s, const SDL_Event& e) {
       bool typed = SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
                    text.type == SDL_TEXTINPUT && SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
       if ((k.mod & KMOD_ALT) && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
-        if (!e.key.repeat) toggle_full_screen(s.window, s.place);
+        if (!e.key.repeat) toggle_full_screen(s.window, s.place, s.scopes, content_width(s), PAGE_H);
         s.present = SDL_PRESENT_AFTER_RESIZE;
         break;
       }
@@ -183,6 +201,17 @@ void handle_event(Sdl& s, const SDL_Event& e) {
       push_key(s, sdl_key_code(SdlKeyPress{k.scancode, k.sym, k.mod, typed ? text.text.text : nullptr}));
       break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) push_click(s, e.button.x, e.button.y, 0);
+      break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.y != 0 && e.wheel.which != SDL_TOUCH_MOUSEID) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        int way = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) > 0 ? -1 : 1;
+        push_click(s, x, y, int8_t(way));
+      }
+      break;
     case SDL_TEXTINPUT:
       // Text of no key press: an input method's.
       for (const char* t = e.text.text; *t;) {
@@ -205,7 +234,7 @@ int frame_period(SDL_Window* window) {
 }
 
 bool open_window(Sdl& s, std::string* why) {
-  s.window = SDL_CreateWindow("Vordane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PAGE_W, PAGE_H,
+  s.window = SDL_CreateWindow(SDL_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PAGE_W, PAGE_H,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (s.window == nullptr) {
     *why = std::string("vordane: the window did not open (") + SDL_GetError() + ").";
@@ -275,6 +304,7 @@ int sdl_run(const HostOptions& o) {
                  "vordane: no console font found (%s: package console-setup-linux); most characters show blank.\n",
                  FONT_FILES[0]);
   std::string why;
+  s->out.scale = o.whole_scale ? FIT_WHOLE : FIT_ANY;
   if (!open_window(*s, &why)) {
     std::fprintf(stderr, "%s\n", why.c_str());
     close_window(*s);

@@ -199,18 +199,24 @@ bool pc_key_waiting(Pc& pc) {
   return pc.key_count > 0;
 }
 
-bool pc_pushnote(Pc& pc, PcNote note) {
+static bool push_beside(Pc& pc, PcNote note, bool clicked, PcClick click) {
   {
     std::lock_guard<std::mutex> g(pc.key_lock);
     if (pc.note_count == PC_NOTE_BUFFER) return false;
     size_t at = (pc.note_head + pc.note_count) % PC_NOTE_BUFFER;
     pc.notes[at] = note;
+    pc.note_clicked[at] = clicked;
+    pc.clicks[at] = click;
     pc.note_keys[at] = pc.keys_in;
     pc.note_count++;
   }
   pc.key_wake.notify_all();
   return true;
 }
+
+bool pc_pushnote(Pc& pc, PcNote note) { return push_beside(pc, note, false, PcClick{}); }
+
+bool pc_pushclick(Pc& pc, PcClick click) { return push_beside(pc, PcNote{0, 0}, true, click); }
 
 // Under key_lock. The note at the head came before the next key in the
 // buffer (or before any key still to come).
@@ -245,7 +251,9 @@ static bool pop_key(Pc& pc, uint16_t* code) {
 static bool pop_input(Pc& pc, PcInput* in) {
   std::lock_guard<std::mutex> g(pc.key_lock);
   if (note_first(pc)) {
-    *in = PcInput{true, 0, take_note(pc)};
+    bool clicked = pc.note_clicked[pc.note_head];
+    PcClick click = pc.clicks[pc.note_head];
+    *in = PcInput{!clicked, 0, take_note(pc), clicked, click};
     return true;
   }
   if (pc.key_count == 0) return false;

@@ -73,11 +73,22 @@ struct PcNote {
   uint8_t velocity;
 };
 
-// What the mode loops read: a key, or a note played on a MIDI keyboard.
+// A mouse click or a turn of the wheel on a text cell, as the host tells
+// it: the cell's row and column, and the wheel's way (-1 up, 1 down; 0 for
+// a click of the left button).
+struct PcClick {
+  uint8_t row, column;
+  int8_t wheel;
+};
+
+// What the mode loops read: a key, a note played on a MIDI keyboard, or a
+// click.
 struct PcInput {
   bool is_note;
-  uint16_t key;  // when not a note
+  uint16_t key;  // when neither a note nor a click
   PcNote note;   // when a note
+  bool is_click = false;
+  PcClick click{};
 };
 
 // What a waiting main flow waits for: the next key (or note), or the next
@@ -123,9 +134,12 @@ struct Pc {
   size_t key_count;
   uint64_t keys_in;  // keys ever pushed: places the notes among them
 
-  // Notes from a MIDI keyboard beside the key buffer, under key_lock. A note
-  // stands behind the first note_keys[i] keys ever pushed.
+  // Notes from a MIDI keyboard, and clicks, beside the key buffer, under
+  // key_lock. Each stands behind the first note_keys[i] keys ever pushed;
+  // a click where note_clicked[i].
   PcNote notes[PC_NOTE_BUFFER];
+  bool note_clicked[PC_NOTE_BUFFER];
+  PcClick clicks[PC_NOTE_BUFFER];
   uint64_t note_keys[PC_NOTE_BUFFER];
   size_t note_head;
   size_t note_count;
@@ -181,6 +195,10 @@ struct Pc {
     const char* what;
   } host_keys[PC_HOST_KEYS];
   size_t host_key_count;
+  // What the program calls itself now (UTF-8), for a host that shows it as
+  // a window's title; empty until it says. Written and read with the CPU
+  // held.
+  std::string title;
 
   // DOS
   std::string exe_path;   // the program's own path
@@ -259,6 +277,9 @@ bool pc_key_waiting(Pc& pc);
 // lost); pc_readinput returns the next key or note in the order they came,
 // waiting as the key read does.
 bool pc_pushnote(Pc& pc, PcNote note);
+// Clicks go the notes' way: the key read drops them, pc_readinput returns
+// them in their place.
+bool pc_pushclick(Pc& pc, PcClick click);
 PcInput pc_readinput(Pc& pc);
 // The main flow waits for the next timer tick (gives up the CPU meanwhile).
 void pc_wait_tick(Pc& pc);

@@ -30,6 +30,13 @@ uint16_t getevent(Vordane& v) {
       waited(v);
       continue;
     }
+    if (in.is_click) {
+      v.MNOTE = 0xFF;
+      v.CLICKROW = in.click.row;
+      v.CLICKCOL = in.click.column;
+      v.CLICKWHEEL = in.click.wheel;
+      return CLICKEVENT;
+    }
     if (!in.is_note) {
       v.MNOTE = 0xFF;
       return in.key;

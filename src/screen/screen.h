@@ -17,6 +17,10 @@ struct Screen {
   uint16_t sinscpos;  // video offset of the browser cell highlighted last
   uint8_t namebuf[8]; // the name entry's buffer
   uint8_t MNOTE;      // the MIDI note getevent returned last, 0xFF after a key
+  // The click getevent returned last: its cell, and the wheel's way (-1
+  // up, 1 down, 0 a click).
+  uint8_t CLICKROW, CLICKCOL;
+  int8_t CLICKWHEEL;
   uint8_t MVEL;       // and its velocity
   uint8_t NOTICE;     // 1 while row 0 shows a message that the next key removes
   // Called by the key read while it waits, at least once a second of
@@ -28,6 +32,8 @@ struct Screen {
 // What getevent returns for a note from a MIDI keyboard: a code no key
 // makes, with the note in MNOTE.
 constexpr uint16_t NOTEEVENT = 0xFF00;
+// ... for a mouse click or a turn of the wheel, with it in CLICKROW, CLICKCOL and CLICKWHEEL.
+constexpr uint16_t CLICKEVENT = 0xFE00;
 
 extern const char* const cardnames[3];  // by card type: 11 characters each
 extern const char hexdigits[17];        // "0123456789ABCDEF"
@@ -48,8 +54,9 @@ void savescreen(Vordane& v);
 void restorescreen(Vordane& v);
 void puttstr(Vordane& v, const char* text, int column, int row, int length, uint8_t attr);
 uint16_t getch2(Vordane& v);
-// The read of the mode loops: the next key, or NOTEEVENT for a note of a MIDI
-// keyboard in octaves 0..7 (MIDI notes 12..107); other notes do nothing.
+// The read of the mode loops: the next key, NOTEEVENT for a note of a MIDI
+// keyboard in octaves 0..7 (MIDI notes 12..107; other notes do nothing), or
+// CLICKEVENT for a click.
 uint16_t getevent(Vordane& v);
 uint16_t get2dnum(Vordane& v, int column, int row);
 void asetmem(void* dest, uint16_t count, uint8_t byte);

@@ -108,12 +108,16 @@ void blit_whole(const Blit& b, const BlitTarget& t, const std::vector<uint32_t>&
 TEST(Redraw, APieceBlitAloneEqualsTheWholeBlitAtOnce) {
   struct Case {
     int target_w, target_h;
+    FitScale how = FIT_WHOLE;
   } cases[] = {
       {CW, CH},            // scale 1
       {2 * CW + 7, 2 * CH + 3},  // 2, centred
       {3 * CW, 3 * CH + 40},     // 3
       {600, 500},          // shrunk by the width
       {1000, 301},         // shrunk by the height, not by a round factor
+      {1366, 768, FIT_ANY},      // between 1 and 2: edges mixed
+      {1920, 1200, FIT_ANY},     // between 2 and 3
+      {1280, 1024, FIT_ANY},
   };
   std::mt19937 rng(11);
   for (const Case& c : cases) {
@@ -122,7 +126,7 @@ TEST(Redraw, APieceBlitAloneEqualsTheWholeBlitAtOnce) {
     for (uint32_t& p : page) p = rng();
     for (uint32_t& p : panel) p = rng();
     Blit b;
-    blit_place(b, fit_rect(c.target_w, c.target_h, CW, CH), CW, CH);
+    blit_place(b, fit_content(c.how, c.target_w, c.target_h, CW, CH), CW, CH);
     std::vector<uint32_t> shown(size_t(c.target_w) * size_t(c.target_h), 0);
     BlitTarget t{shown.data(), c.target_w, c.target_w, c.target_h};
     blit_whole(b, t, page, panel);
@@ -150,6 +154,43 @@ TEST(Redraw, APieceBlitAloneEqualsTheWholeBlitAtOnce) {
       expect_changes_inside(before.data(), shown.data(), c.target_w, c.target_h, &sent, 1);
     }
   }
+}
+
+TEST(Redraw, BetweenWholeScalesEveryPixelCoversTheSameWidth) {
+  // Sharp scaling: a content column's share of the target columns (its
+  // weight in each it shows in) is the scale, for every column alike; the
+  // nearest pixel would give some columns one target column more than
+  // their neighbours. Only neighbours are ever mixed.
+  for (int target_w : {1024, 1228, 1366, 1920, 2560}) {
+    Blit b;
+    FitRect f{0, 0, target_w, 400};
+    blit_place(b, f, PAGE_W, PAGE_H);
+    std::vector<int> share(PAGE_W, 0);
+    for (const BlitTap& t : b.column) {
+      ASSERT_TRUE(t.b == t.a || t.b == t.a + 1);
+      share[size_t(t.a)] += 256 - t.weight;
+      share[size_t(t.b)] += t.weight;
+    }
+    for (int x = 0; x < PAGE_W; x++)
+      ASSERT_NEAR(share[size_t(x)], 256.0 * target_w / PAGE_W, 2.0) << target_w << ": column " << x;
+  }
+  // A one-pixel line of white on black stays one line: at a whole scale
+  // its columns are pure; between whole scales at most two are mixed.
+  Blit b;
+  blit_place(b, FitRect{0, 0, 1228, 768}, PAGE_W, PAGE_H);
+  std::vector<uint32_t> page(PAGE_W * PAGE_H, 0xFF000000);
+  for (int y = 0; y < PAGE_H; y++) page[size_t(y * PAGE_W + 100)] = 0xFFFFFFFF;
+  std::vector<uint32_t> shown(size_t(1228) * 768, 0);
+  blit_part(b, BlitTarget{shown.data(), 1228, 1228, 768}, page.data(), PAGE_W, 0, FitRect{0, 0, PAGE_W, PAGE_H});
+  int lit = 0, grey = 0;
+  for (int x = 0; x < 1228; x++) {
+    uint32_t p = shown[size_t(300 * 1228 + x)];
+    lit += p == 0xFFFFFFFF;
+    grey += p != 0xFFFFFFFF && p != 0xFF000000;
+  }
+  EXPECT_LE(lit + grey, 3);
+  EXPECT_GE(lit + grey, 2);
+  EXPECT_LE(grey, 2);
 }
 
 TEST(Redraw, ATargetSmallerThanItsPlaceIsWrittenOnlyWithin) {

@@ -18,7 +18,7 @@ start_x 1600x1000
 start_shot_editor --card=none
 
 wait_colour 0 4 $YELLOW "" "title row text"
-window=$(xdotool search --sync --name '^Vordane$' | head -n 1)
+window=$(xdotool search --sync --name 'VORDANE$' | head -n 1)
 xdotool windowfocus --sync "$window"
 xdotool key F1
 sleep 0.2

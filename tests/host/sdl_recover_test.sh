@@ -18,7 +18,7 @@ work=$(mktemp -d)
 . "$here/sdl_shot.sh"
 
 focus() {
-  window=$(xdotool search --sync --onlyvisible --name '^Vordane$' | head -n 1)
+  window=$(xdotool search --sync --onlyvisible --name 'VORDANE$' | head -n 1)
   xdotool windowfocus --sync "$window"
 }
 

@@ -57,7 +57,7 @@ wait_rect() {  # x y width height colour [!] what
 
 # Scale 1 on a 1024 x 768 screen: the page, then the page and the panel.
 wait_size 640 400 "the window at start"
-window=$(xdotool search --sync --onlyvisible --name '^Vordane$' | head -n 1)
+window=$(xdotool search --sync --onlyvisible --name 'VORDANE$' | head -n 1)
 # A window only just mapped may not take the focus yet.
 i=0
 until xdotool windowfocus --sync "$window" 2>/dev/null; do

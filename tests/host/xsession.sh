@@ -50,12 +50,13 @@ start_wm() {
 }
 
 # The editor on SONG in $work with no card; extra arguments are environment
-# settings. Sets $window once the window is there.
+# settings, $editor_args the editor's own options. Sets $window once the
+# window is there.
 start_editor() {
   (cd "$work" && exec env VORDANE_DIR="$work" SDL_AUDIODRIVER=dummy "$@" \
-    "$bin" --ui=sdl --card=none SONG >"$work/out" 2>"$work/err") &
+    "$bin" --ui=sdl --card=none ${editor_args:-} SONG >"$work/out" 2>"$work/err") &
   editor=$!
-  window=$(xdotool search --sync --onlyvisible --name '^Vordane$' | head -n 1)
+  window=$(xdotool search --sync --onlyvisible --name 'VORDANE$' | head -n 1)
   xdotool windowfocus --sync "$window"
 }
 

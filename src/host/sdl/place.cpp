@@ -83,14 +83,42 @@ void place_window(SDL_Window* window, int w, int h) {
   fit_window(window, w, h, top, left, bottom, right);  // the place, too, holds only once it is shown
 }
 
-void toggle_full_screen(SDL_Window* window, SdlPlace& p) {
+namespace {
+
+void keep_place(SDL_Window* window, SdlPlace& p, int panel) {
+  SDL_Rect& r = p.had[panel];
+  SDL_GetWindowPosition(window, &r.x, &r.y);
+  SDL_GetWindowSize(window, &r.w, &r.h);
+  p.kept[panel] = true;
+}
+
+void take_place(SDL_Window* window, const SdlPlace& p, int panel, int w, int h) {
+  if (!p.kept[panel]) {
+    place_window(window, w, h);
+    return;
+  }
+  const SDL_Rect& r = p.had[panel];
+  SDL_SetWindowSize(window, r.w, r.h);
+  SDL_SetWindowPosition(window, r.x, r.y);
+}
+
+}  // namespace
+
+void switch_panel(SDL_Window* window, SdlPlace& p, int panel, int w, int h) {
+  keep_place(window, p, panel);
+  take_place(window, p, !panel, w, h);
+}
+
+void toggle_full_screen(SDL_Window* window, SdlPlace& p, int panel, int w, int h) {
   if (p.full) {
-    if (p.by_hand) {
-      SDL_SetWindowSize(window, p.back.w, p.back.h);
-      SDL_SetWindowPosition(window, p.back.x, p.back.y);
-    } else {
+    if (!p.by_hand) {
       SDL_SetWindowFullscreen(window, 0);
+      // A place set before the manager has put its frame back would be
+      // off by the frame.
+      int top, left, bottom, right;
+      frame_size(window, &top, &left, &bottom, &right);
     }
+    take_place(window, p, panel, w, h);
     p.full = false;
     return;
   }
@@ -99,12 +127,33 @@ void toggle_full_screen(SDL_Window* window, SdlPlace& p) {
     SDL_Rect whole;
     int display = SDL_GetWindowDisplayIndex(window);
     if (display < 0 || SDL_GetDisplayBounds(display, &whole) != 0) return;
-    SDL_GetWindowPosition(window, &p.back.x, &p.back.y);
-    SDL_GetWindowSize(window, &p.back.w, &p.back.h);
+    keep_place(window, p, panel);
     SDL_SetWindowPosition(window, whole.x, whole.y);
     SDL_SetWindowSize(window, whole.w, whole.h);
-  } else if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    return;
+  } else {
+    keep_place(window, p, panel);
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
   }
   p.full = true;
+}
+
+void set_window_title(SDL_Window* window, const std::string& title) {
+  SDL_SetWindowTitle(window, title.c_str());
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* d = info.info.x11.display;
+  Window w = info.info.x11.window;
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False), name = XInternAtom(d, "_NET_WM_NAME", False);
+  XChangeProperty(d, w, name, utf8, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                  int(title.size()));
+  std::string ascii;
+  for (unsigned char c : title)
+    if (c < 0x80)
+      ascii += char(c);
+    else if ((c & 0xC0) != 0x80)
+      ascii += '?';  // one for each character, not each byte
+  XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(ascii.data()),
+                  int(ascii.size()));
+  XFlush(d);
 }

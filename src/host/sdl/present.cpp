@@ -33,6 +33,9 @@ bool renderer_in_software(SDL_Renderer* r) {
 }
 
 void drop_renderer(SdlPresent& p) {
+  if (p.whole_texture != nullptr) SDL_DestroyTexture(p.whole_texture);
+  p.whole_texture = nullptr;
+  p.whole_w = p.whole_h = 0;
   if (p.panel_texture != nullptr) SDL_DestroyTexture(p.panel_texture);
   if (p.page_texture != nullptr) SDL_DestroyTexture(p.page_texture);
   if (p.renderer != nullptr) SDL_DestroyRenderer(p.renderer);
@@ -65,10 +68,27 @@ SDL_Rect page_rect(SdlPresent& p, bool with_panel, SDL_Rect* panel) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(p.renderer, &w, &h);
   int all = PAGE_W + (with_panel ? SCOPE_PANEL_W : 0);
-  FitRect f = fit_rect(w, h, all, PAGE_H);
+  FitRect f = fit_content(p.scale, w, h, all, PAGE_H);
   int page_w = int(long(f.w) * PAGE_W / all);
   *panel = SDL_Rect{f.x + page_w, f.y, f.w - page_w, f.h};
   return SDL_Rect{f.x, f.y, page_w, f.h};
+}
+
+// Makes the whole-scale picture of w x h the renderer's target, a texture
+// shrunk with linear filtering; false when the renderer cannot draw into one.
+bool draw_whole(SdlPresent& p, int w, int h) {
+  if (!SDL_RenderTargetSupported(p.renderer)) return false;
+  if (p.whole_texture == nullptr || p.whole_w < w || p.whole_h < h) {
+    if (p.whole_texture != nullptr) SDL_DestroyTexture(p.whole_texture);
+    p.whole_texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    p.whole_w = p.whole_texture ? w : 0;
+    p.whole_h = p.whole_texture ? h : 0;
+    if (p.whole_texture == nullptr) return false;
+    SDL_SetTextureScaleMode(p.whole_texture, SDL_ScaleModeLinear);
+  }
+  if (SDL_SetRenderTarget(p.renderer, p.whole_texture) != 0) return false;
+  SDL_RenderClear(p.renderer);
+  return true;
 }
 
 void update_texture(SDL_Texture* t, const uint32_t* pixels, int width, const FitRect* changed, int count) {
@@ -112,8 +132,19 @@ void show_by_renderer(SdlPresent& p, const PresentPicture& pic, const char* shot
   SDL_RenderClear(p.renderer);
   SDL_Rect panel;
   SDL_Rect r = page_rect(p, pic.panel != nullptr, &panel);
-  SDL_RenderCopy(p.renderer, p.page_texture, nullptr, &r);
-  if (pic.panel) SDL_RenderCopy(p.renderer, p.panel_texture, nullptr, &panel);
+  int all = PAGE_W + (pic.panel ? SCOPE_PANEL_W : 0);
+  int up = (r.w + panel.w + all - 1) / all;  // the next whole scale at or above
+  if ((r.w + panel.w) % all == 0 || !draw_whole(p, up * all, up * PAGE_H)) {
+    SDL_RenderCopy(p.renderer, p.page_texture, nullptr, &r);
+    if (pic.panel) SDL_RenderCopy(p.renderer, p.panel_texture, nullptr, &panel);
+  } else {
+    SDL_Rect page_up{0, 0, up * PAGE_W, up * PAGE_H}, panel_up{up * PAGE_W, 0, up * SCOPE_PANEL_W, up * PAGE_H};
+    SDL_RenderCopy(p.renderer, p.page_texture, nullptr, &page_up);
+    if (pic.panel) SDL_RenderCopy(p.renderer, p.panel_texture, nullptr, &panel_up);
+    SDL_SetRenderTarget(p.renderer, nullptr);
+    SDL_Rect from{0, 0, up * all, up * PAGE_H}, to{r.x, r.y, r.w + panel.w, r.h};
+    SDL_RenderCopy(p.renderer, p.whole_texture, &from, &to);
+  }
   if (shot != nullptr) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(p.renderer, &w, &h);
@@ -128,7 +159,7 @@ void show_on_surface(SdlPresent& p, const PresentPicture& pic, const char* shot)
   SDL_Surface* s = SDL_GetWindowSurface(p.window);  // a new one after a resize
   if (s == nullptr) return;
   int content_w = PAGE_W + (pic.panel ? SCOPE_PANEL_W : 0);
-  FitRect fit = fit_rect(s->w, s->h, content_w, PAGE_H);
+  FitRect fit = fit_content(p.scale, s->w, s->h, content_w, PAGE_H);
   const FitRect& was = p.blit.fit;
   bool whole = pic.again || s != p.surface || s->w != p.surface_w || s->h != p.surface_h ||
                content_w != p.blit.content_w || fit.x != was.x || fit.y != was.y || fit.w != was.w || fit.h != was.h;
@@ -166,7 +197,8 @@ bool present_open(SdlPresent& p, SDL_Window* window, std::string* why) {
   p.window = window;
   p.on_surface = false;
   p.renderer = nullptr;
-  p.page_texture = p.panel_texture = nullptr;
+  p.page_texture = p.panel_texture = p.whole_texture = nullptr;
+  p.whole_w = p.whole_h = 0;
   p.surface = nullptr;
   p.surface_w = p.surface_h = 0;
   p.blit = Blit{};
@@ -199,4 +231,28 @@ void present_show(SdlPresent& p, const PresentPicture& picture, const char* shot
     show_on_surface(p, picture, shot);
   else
     show_by_renderer(p, picture, shot);
+}
+
+bool present_cell_at(SdlPresent& p, bool with_panel, int x, int y, int* row, int* column) {
+  // Mouse events come in window points; the picture is laid out in pixels
+  // of the output, which differ on a display that scales windows.
+  int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+  SDL_GetWindowSize(p.window, &win_w, &win_h);
+  if (p.on_surface) {
+    SDL_Surface* s = SDL_GetWindowSurface(p.window);
+    if (s == nullptr) return false;
+    out_w = s->w;
+    out_h = s->h;
+  } else {
+    SDL_GetRendererOutputSize(p.renderer, &out_w, &out_h);
+  }
+  if (win_w <= 0 || win_h <= 0) return false;
+  long px = long(x) * out_w / win_w, py = long(y) * out_h / win_h;
+  int all = PAGE_W + (with_panel ? SCOPE_PANEL_W : 0);
+  FitRect f = fit_content(p.scale, out_w, out_h, all, PAGE_H);
+  int page_w = int(long(f.w) * PAGE_W / all);
+  if (px < f.x || py < f.y || px >= f.x + page_w || py >= f.y + f.h) return false;
+  *column = int((px - f.x) * PC_COLUMNS / page_w);
+  *row = int((py - f.y) * PC_ROWS / f.h);
+  return true;
 }

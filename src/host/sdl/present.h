@@ -22,11 +22,14 @@
 
 struct SdlPresent {
   SDL_Window* window;
+  FitScale scale;   // by any factor or whole ones only
   bool on_surface;  // drawn into the window's surface, else through the renderer
 
   SDL_Renderer* renderer;
   SDL_Texture* page_texture;
   SDL_Texture* panel_texture;
+  SDL_Texture* whole_texture;  // the two at a whole scale, for a scale between whole ones
+  int whole_w, whole_h;
 
   SDL_Surface* surface;  // the window's surface as last drawn into: a new one is drawn whole
   int surface_w, surface_h;
@@ -52,8 +55,14 @@ struct PresentPicture {
 bool present_open(SdlPresent& p, SDL_Window* window, std::string* why);
 void present_close(SdlPresent& p);
 
-// Shows the picture: the page and the panel side by side, at the largest
-// whole scale that fits the window (or shrunk to fit), centred, black
-// around. With `shot`, the window's pixels are written there as a binary
+// Shows the picture: the page and the panel side by side, scaled as
+// p.scale says to fit the window, centred, black around. A scale between
+// whole ones is sharp (host/sdl/blit.h): through the renderer, the two are
+// drawn at the next whole scale above and that is shrunk with linear
+// filtering, which mixes only the pixels at the edges of the content's. With `shot`, the window's pixels are written there as a binary
 // PPM afterwards (whole files only).
 void present_show(SdlPresent& p, const PresentPicture& picture, const char* shot);
+
+// The page's cell under a point of the window (in the window's own
+// coordinates, as mouse events give them); false off the page.
+bool present_cell_at(SdlPresent& p, bool with_panel, int x, int y, int* row, int* column);
