@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     putpattern(v);
   }
   v.musf = fuzz::scratch() + "/SAVED.QRX";
+  v.ondisk.taken = false;  // another path: no question whether it changed
   savesong(v);
   v.PAT = v.ord[0] & 127;
   v.ORD = 0;

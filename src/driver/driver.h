@@ -27,6 +27,12 @@ struct Driver {
   uint8_t CARLEV[18];
   uint8_t MODLEV[18];
   uint8_t ADDITIVE[18];
+  // The pitch each voice was last given, so that a key-off keeps it and the
+  // effects move it: the F-number (without the channel's detune), the
+  // block, and 1 while the key is on.
+  uint16_t FNUMV[18];
+  uint8_t BLOCKV[18];
+  uint8_t KEYV[18];
 
   // Flags shared with the program
   uint8_t BMUSON;   // 1: events are read
@@ -69,6 +75,8 @@ void togglescard(Driver& d);
 void noteon(Driver& d, int voice, int octave, int semitone);
 void set_timbre(Driver& d, int voice, const uint8_t* record);
 void set_volume(Driver& d, int voice, int level);
+// Releases the voice's note: its release rate is heard.
+void noteoff(Driver& d, int voice);
 
 // Timer interrupt and song player. musicat and music answer:
 constexpr int DRIVER_PLAYING = 0;

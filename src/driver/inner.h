@@ -14,6 +14,9 @@ constexpr uint32_t DRIVER_IMAGE_END = 65520;
 // a broken image from holding the timer handler (and the sound) for long.
 constexpr int DRIVER_EVENT_BOUND = 1024;
 
+// The note byte of a note-off (semitone 12 of octave 0).
+constexpr uint8_t DRIVER_NOTEOFF = 0x0C;
+
 // Operator layout and pitch
 extern const uint8_t OPOFF[18];
 extern const uint8_t MODSLOT[9];
@@ -30,6 +33,9 @@ void setwriters(Driver& d);  // EVENW and ODDW for VMODE
 
 // Voice cores
 void voice_note(Driver& d, uint8_t v, uint8_t n);
+// The voice's pitch and key as FNUMV, BLOCKV and KEYV hold them, written.
+void voice_pitch(Driver& d, uint8_t v);
+void voice_keyoff(Driver& d, uint8_t v);
 void voice_timbre(Driver& d, uint8_t v, const uint8_t* r);
 void voice_level(Driver& d, uint8_t v, uint8_t level);
 void voice_level_fade(Driver& d, uint8_t v, uint8_t level);

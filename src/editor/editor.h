@@ -23,6 +23,9 @@ struct Editor {
   uint8_t BLKB, BLKE;  // marked block, 0xFF = not set
   uint8_t BLKL;        // rows in the clipboard, 0xFF = empty
   uint8_t blk[96];     // the clipboard: one voice column
+  uint8_t blkfx[64];   // and its effects
+  uint8_t WIDE;        // 1: pattern mode shows the wide view
+  uint8_t WFIRST;      // the first voice the wide view shows
   uint8_t helpscreen[8000];  // the visible page under the help page
 
   uint16_t BFIRST, BPLACE;  // the browser: first record of the page, the cursor's place on it

@@ -86,6 +86,12 @@ void emptyinstruments(Song& s);
 // into.
 std::unique_ptr<Song> newsong();
 
+// The effect of a cell, when the song has its effect table (a song without
+// buffers has none).
+inline const uint8_t* cellfx(const Song& s, unsigned p, unsigned v, unsigned r) {
+  return s.FX && s.FX[fxat(p, v, r)] != FXNONE ? &s.FX[fxat(p, v, r)] : nullptr;
+}
+
 // Pattern store
 uint16_t compilepat(const Song& s, uint8_t* dest);
 void getpattern(Song& s);
