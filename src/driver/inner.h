@@ -51,6 +51,19 @@ uint16_t ordwrap(const Driver& d, uint16_t index);
 // in the offset table or starts outside the image.
 bool patstart(const Driver& d, uint16_t index, uint16_t* pos);
 
+// The effects (effects.cpp): an effect event read, a cell's events as the
+// effects take them (false: not played now), the row's first tick once its
+// events are read, each later tick, the divisor for a tempo, and the timer
+// set back.
+void fx_rowstart(Driver& d);
+void fx_event(Driver& d, uint8_t v, uint8_t cmd, uint8_t par);
+bool fx_cell(Driver& d, uint8_t v, int byte, uint8_t value);
+void fx_tick0(Driver& d);
+void fx_tick(Driver& d);
+uint16_t tempodivisor(unsigned bpm, unsigned tempo);
+void fx_settempo(Driver& d);
+void fx_timerback(Driver& d);
+
 // Timer handler and song player
 void bmus_timer(void* data);
 void null_1c(void* data);

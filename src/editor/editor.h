@@ -30,6 +30,7 @@ struct Editor {
 
   uint16_t BFIRST, BPLACE;  // the browser: first record of the page, the cursor's place on it
   uint8_t OLDPAT, OLDORD, OLDTRAK, TRT;  // play commands and tracer
+  uint8_t TRTEMPO, TRJUMP;  // the tracer's ticks a row, and the jump effect's entry (0xFF: none)
 
   // The pattern buffer as it was before a play whose store was refused: play
   // gives it back afterwards instead of the stored version.

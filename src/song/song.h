@@ -200,4 +200,6 @@ std::vector<uint8_t> songfilebytes(const uint8_t* insn, uint8_t tempo, const uin
 // Builds the image of the song into `image` (65536 bytes; the song's MUSB
 // for a play): the store as it is, so the pattern buffer is stored first.
 void compilesong(const Song& s, uint8_t* image);
-uint8_t orderlength(const Song& s);  // entries before the first 255, at most 64
+uint8_t orderlength(const Song& s);
+// The bytes of the image a file holds: 65520, and 4 more for a tempo.
+uint32_t imagelength(const uint8_t* image);  // entries before the first 255, at most 64
