@@ -48,6 +48,10 @@ const HelpLine PATTERNKEYS[] = {
     {"Alt-Q, Alt-A", "block one octave up, down"},
     {"Alt-W, Alt-S", "block one semitone up, down"},
     {"F8", "clear the pattern (asks first)"},
+    {"`, 1", "a note-off in the cell, move down"},
+    {"\\, |", "type the cell's effect (three hex digits), clear it"},
+    {"Alt-V", "the wide view: every field of four voices"},
+    {"Ctrl-T", "tempo in beats a minute (three digits; 0: off)"},
     {"F2, F3", "instrument mode, order mode"},
     {nullptr, nullptr},
 };
