@@ -166,6 +166,10 @@ TEST(Effects, BeatsAMinuteSetTheTimerWhilePlaying) {
   EXPECT_EQ(r.pc->pit_divisor, 0x5000u);
   r.ticks(1);
   EXPECT_EQ(r.pc->pit_divisor, 24858u);
+  // The ticks that follow come 24858 timer clocks apart, in samples of the chip.
+  uint64_t from = r.pc->sample;
+  r.ticks(120);
+  EXPECT_NEAR(double(r.pc->sample - from), 120.0 * 24858 * PC_SAMPLE_RATE / 1193182, 1.0);
   stopmusic(r.d);
   EXPECT_EQ(r.pc->pit_divisor, 0x5000u);
   // A tempo of the song stands past the image and is set at the start.
