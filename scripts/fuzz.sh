@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(realpath -m "${BUILD_DIR:-build-fuzz}")  # relative to the project, or absolute
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"fuzz_songfile fuzz_bankfile fuzz_image fuzz_keys fuzz_sbi fuzz_sb fuzz_s3i fuzz_ibk fuzz_bnk fuzz_op2 fuzz_vgm fuzz_dro fuzz_imf fuzz_midi fuzz_program"}
+targets=${FUZZ_TARGETS:-"fuzz_songfile fuzz_trailer fuzz_bankfile fuzz_image fuzz_keys fuzz_sbi fuzz_sb fuzz_s3i fuzz_ibk fuzz_bnk fuzz_op2 fuzz_vgm fuzz_dro fuzz_imf fuzz_midi fuzz_program"}
 cxx=${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14 || true)}
 [ -n "$cxx" ] || { echo "fuzz.sh: clang++ is missing"; exit 1; }
 

@@ -51,3 +51,27 @@ def main():
 
 
 main()
+
+
+def with_effects():
+    """DENSEFX.QRX: DENSE.QRX with an effect on every voice of every fourth
+    row (as many as its play image holds), arpeggio, slides, vibrato and
+    volume slides in turn: none changes the order or the tempo, so both
+    songs play the same rows."""
+    kinds = [(0x0, 0x37), (0x1, 0x08), (0x2, 0x08), (0x4, 0x48), (0xA, 0x01), (0x3, 0x20)]
+    fx = bytearray()
+    for p in range(PATTERNS):
+        for v in range(18):
+            for r in range(0, 32, 4):
+                c, x = kinds[(v + r + p) % len(kinds)]
+                fx += bytes([p, v, r, c, x])
+    with open("DENSE.QRX", "rb") as f:
+        song = f.read()
+    trailer = b"VDX1" + b"EFCT" + struct.pack("<I", len(fx)) + fx
+    with open("DENSEFX.QRX", "wb") as f:
+        f.write(song + trailer)
+
+
+if __name__ == "__main__":
+    main()
+    with_effects()

@@ -27,6 +27,12 @@ struct Driver {
   uint8_t CARLEV[18];
   uint8_t MODLEV[18];
   uint8_t ADDITIVE[18];
+  // The pitch each voice was last given, so that a key-off keeps it and the
+  // effects move it: the F-number (without the channel's detune), the
+  // block, and 1 while the key is on.
+  uint16_t FNUMV[18];
+  uint8_t BLOCKV[18];
+  uint8_t KEYV[18];
 
   // Flags shared with the program
   uint8_t BMUSON;   // 1: events are read
@@ -53,6 +59,23 @@ struct Driver {
   uint32_t IMGLEN;  // bytes of the image that hold data: nothing past is read
   uint8_t OWNIMG;
   std::unique_ptr<uint8_t[]> OWNBLOCK;  // the image music() read
+  // The effects of the row playing (effects.cpp), by voice: the command
+  // (0xFF: none) and parameter, what the cell holds, the cell delayed, the
+  // slide's target, the vibrato's base and position.
+  uint8_t FXCMD[18], FXPAR[18];
+  uint8_t FXHERE[18];  // 1: the row has a note for the voice
+  uint8_t LASTNOTE[18];
+  uint8_t DLYINS[18], DLYVOL[18], DLYNOTE[18];
+  uint16_t TGTF[18];
+  uint8_t TGTB[18];
+  uint16_t VIBBASE[18];
+  uint8_t VIBPOS[18], VIBON[18];
+  uint32_t FXMASK;   // voices with an effect this row
+  uint8_t FXTICK;    // ticks since the row began
+  uint16_t FXJUMP;   // order entry to go on at after this row; 0xFFFF: none
+  uint8_t LASTSKIP;  // rows the last skip event waited
+  uint16_t BPMV;     // beats a minute playing; 0: the described rate
+  uint16_t DIVISOR;  // the timer divisor programmed; 0: the described 0x5000
   PcVector OLD08;
   PcVector OLD1C;
 };
@@ -69,6 +92,8 @@ void togglescard(Driver& d);
 void noteon(Driver& d, int voice, int octave, int semitone);
 void set_timbre(Driver& d, int voice, const uint8_t* record);
 void set_volume(Driver& d, int voice, int level);
+// Releases the voice's note: its release rate is heard.
+void noteoff(Driver& d, int voice);
 
 // Timer interrupt and song player. musicat and music answer:
 constexpr int DRIVER_PLAYING = 0;

@@ -33,6 +33,12 @@ bool setupimage(Driver& d, const uint8_t* image, uint32_t len) {
   }
   d.ORDIDX = 0;
   d.MUSPOS = pos;
+  d.FXMASK = 0;
+  // A tempo stands past the described image: "VX" and the beats a minute.
+  d.BPMV = 0;
+  if (imagebyte(d, DRIVER_IMAGE_END) == 'V' && imagebyte(d, DRIVER_IMAGE_END + 1) == 'X')
+    d.BPMV = uint16_t(imagebyte(d, DRIVER_IMAGE_END + 2) | imagebyte(d, DRIVER_IMAGE_END + 3) << 8);
+  fx_settempo(d);
   d.ROWWAIT = 1;
   d.FADING = 0;
   d.PLAYING = 1;

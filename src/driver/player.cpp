@@ -23,9 +23,11 @@ uint32_t nextentry(Driver& d, uint16_t index, uint32_t pos, uint32_t len) {
 // reads on past the bound without a skip, ends the song.
 void readevents(Driver& d) {
   uint32_t pos = d.MUSPOS;
+  fx_rowstart(d);
   for (int n = 0; n < DRIVER_EVENT_BOUND; n++) {
     uint8_t b = imagebyte(d, pos);
-    uint32_t len = b < 0xFB ? 2 : EVENTLEN[b - 0xFB];
+    // 0xFA, no event of the described image, is an effect: FA v command parameter.
+    uint32_t len = b < 0xFA ? 2 : b == 0xFA ? 4 : EVENTLEN[b - 0xFB];
     if (pos + len > d.IMGLEN) break;
     uint8_t x = imagebyte(d, pos + 1);
     uint8_t y = imagebyte(d, pos + 2);
@@ -36,22 +38,37 @@ void readevents(Driver& d) {
       case 0xFC:
         pos = nextentry(d, x, pos, len);
         break;
+      case 0xFA:
+        fx_event(d, x, y, imagebyte(d, pos + 3));
+        pos += len;
+        break;
       case 0xFD:
-        voice_level(d, x, y);
+        if (fx_cell(d, x, 2, y)) voice_level(d, x, y);
         pos += len;
         break;
       case 0xFE:
-        if (y < d.NI) voice_timbre(d, x, d.IMAGE + d.INSTAB + 11 * y);
+        if (fx_cell(d, x, 1, y) && y < d.NI) voice_timbre(d, x, d.IMAGE + d.INSTAB + 11 * y);
         pos += len;
         break;
-      case 0xFF:
+      case 0xFF: {
         // A wait of 0 would be 65536 ticks: it is one.
         d.ROWWAIT = uint16_t(x * d.MTEMPO);
-        if (d.ROWWAIT == 0) d.ROWWAIT = 1;
         d.MUSPOS = uint16_t(pos + len);
+        d.LASTSKIP = x;
+        // A jump effect: one row, then the entry's pattern.
+        uint16_t start;
+        if (d.FXJUMP != 0xFFFF && patstart(d, ordwrap(d, d.FXJUMP), &start)) {
+          d.ORDIDX = ordwrap(d, d.FXJUMP);
+          d.MUSPOS = start;
+          d.ROWWAIT = d.MTEMPO;
+          d.LASTSKIP = 1;
+        }
+        if (d.ROWWAIT == 0) d.ROWWAIT = 1;
+        if (d.FXMASK) fx_tick0(d);
         return;
+      }
       default:
-        voice_note(d, b, x);
+        if (fx_cell(d, b, 0, x)) voice_note(d, b, x);
         pos += len;
         break;
     }
@@ -79,7 +96,10 @@ void bmus_timer(void* data) {
   d.COUNTER++;
   if (d.PLAYING && d.BMUSON) {
     d.ROWWAIT--;
-    if (d.ROWWAIT == 0) readevents(d);
+    if (d.ROWWAIT == 0)
+      readevents(d);
+    else if (d.FXMASK)
+      fx_tick(d);
     if (d.FADING) fadestep(d);
   }
   if (d.ALLOWI) pc_int(*d.pc, 0x1C);

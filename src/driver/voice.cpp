@@ -10,15 +10,41 @@ uint8_t carreg(uint8_t ch) { return OPOFF[CARSLOT[ch]]; }
 
 }  // namespace
 
-// Voices past 17 and semitones past 11 have no table entry: nothing is done.
+// Voices past 17 and semitones past 11 have no table entry: nothing is
+// done; but 0x0C, semitone 12 of octave 0, is the note-off.
 void voice_note(Driver& d, uint8_t v, uint8_t n) {
-  if (v > 17 || (n & 0x0F) > 11) return;
+  if (v > 17) return;
+  if (n == DRIVER_NOTEOFF) {
+    voice_keyoff(d, v);
+    return;
+  }
+  if ((n & 0x0F) > 11) return;
   uint8_t ch = v / 2;
   Writer w = writer(d, v);
   uint16_t f = FNUM[n & 0x0F];
+  d.FNUMV[v] = f;
+  d.BLOCKV[v] = (n >> 4) & 7;
+  d.KEYV[v] = 1;
   w(d, uint8_t(0xB0 + ch), 0x00);
   w(d, uint8_t(0xA0 + ch), uint8_t((f & 0xFF) + (ch & 3)));
   w(d, uint8_t(0xB0 + ch), uint8_t(0x20 | ((n >> 4) & 7) << 2 | f >> 8));
+}
+
+// The low byte carries the channel's detune as a note does.
+void voice_pitch(Driver& d, uint8_t v) {
+  if (v > 17) return;
+  uint8_t ch = v / 2;
+  Writer w = writer(d, v);
+  w(d, uint8_t(0xA0 + ch), uint8_t((d.FNUMV[v] & 0xFF) + (ch & 3)));
+  w(d, uint8_t(0xB0 + ch), uint8_t(d.KEYV[v] << 5 | (d.BLOCKV[v] & 7) << 2 | (d.FNUMV[v] >> 8 & 3)));
+}
+
+// Only B0's key bit changes: the F-number and block stay, so the release
+// sounds at the note's pitch.
+void voice_keyoff(Driver& d, uint8_t v) {
+  if (v > 17) return;
+  d.KEYV[v] = 0;
+  writer(d, v)(d, uint8_t(0xB0 + v / 2), uint8_t((d.BLOCKV[v] & 7) << 2 | (d.FNUMV[v] >> 8 & 3)));
 }
 
 void voice_timbre(Driver& d, uint8_t v, const uint8_t* r) {
@@ -65,6 +91,11 @@ void voice_level(Driver& d, uint8_t v, uint8_t level) {
 void noteon(Driver& d, int voice, int octave, int semitone) {
   if (d.VMODE == 0) return;
   voice_note(d, uint8_t(voice), uint8_t(octave << 4 | semitone));
+}
+
+void noteoff(Driver& d, int voice) {
+  if (d.VMODE == 0) return;
+  voice_keyoff(d, uint8_t(voice));
 }
 
 void set_timbre(Driver& d, int voice, const uint8_t* record) {

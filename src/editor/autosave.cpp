@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t TRAILER = 8;
 // The longest song file: 128 order entries, a full pattern store.
-constexpr size_t COPYMAX = 1476 + 128 + STOREUSE + TRAILER;
+constexpr size_t COPYMAX = 1476 + 128 + STOREUSE + TRAILERMAX + TRAILER;
 constexpr uint64_t COPYRETRY = uint64_t(30 * PC_SAMPLE_RATE);
 
 void put32(uint8_t* at, uint32_t x) {
@@ -62,6 +62,7 @@ std::vector<uint8_t> copybytes(const Image& img) {
   unsigned D = patoff[127] < end ? std::min(end, patoff[127] + unsigned(packedlen(img.store.data(), patoff[127], end))) : 0;
   std::vector<uint8_t> b = songfilebytes(h + HEADINSN, h[HEADTEMPO], h + HEADORD, L, patoff, h + HEADINS,
                                          img.store.data(), D);
+  b.insert(b.end(), img.trailer.begin(), img.trailer.end());
   size_t n = b.size();
   b.resize(n + TRAILER);
   put32(&b[n], uint32_t(n));
@@ -96,7 +97,7 @@ void loadcopy(Vordane& v) {
   clearins(v);
   clearpat(v);
   clearord(v);
-  loadfile(v, *v.pc);
+  loadfile(v, *v.pc, TRAILER);
   v.musf = song;
   v.ondisk = ondisk;
   putpat(v);
@@ -108,7 +109,7 @@ void loadcopy(Vordane& v) {
 [[noreturn]] void endnow(Vordane& v) {
   Image img;
   songimage(v, img, true);
-  if (!v.copyname.empty() && (img.head != v.saved.head || img.store != v.saved.store)) writecopy(v, img);
+  if (!v.copyname.empty() && (img.head != v.saved.head || img.store != v.saved.store || img.trailer != v.saved.trailer)) writecopy(v, img);
   uninstall_bmus(v.bmus);
   throw VordaneExit{};
 }
@@ -138,7 +139,7 @@ void keepwait(Vordane& v) {
   Image img;
   songimage(v, img, true);
   v.copydue = 0;
-  if (img.head == v.saved.head && img.store == v.saved.store) return;
+  if (img.head == v.saved.head && img.store == v.saved.store && img.trailer == v.saved.trailer) return;
   if (writecopy(v, img)) return;
   // Tried again later; said on row 0 at once when the key filter waits,
   // else when it is back (a prompt or an entry field holds row 0).

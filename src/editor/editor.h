@@ -23,12 +23,16 @@ struct Editor {
   uint8_t BLKB, BLKE;  // marked block, 0xFF = not set
   uint8_t BLKL;        // rows in the clipboard, 0xFF = empty
   uint8_t blk[96];     // the clipboard: one voice column
+  uint8_t blkfx[64];   // and its effects
+  uint8_t WIDE;        // 1: pattern mode shows the wide view
+  uint8_t WFIRST;      // the first voice the wide view shows
   uint8_t helpscreen[8000];  // the visible page under the help page
 
   uint16_t BFIRST, BPLACE;  // the browser: first record of the page, the cursor's place on it
   std::string findtext;      // the browser: letters typed to find a name, and when (machine time)
   uint64_t findat;
   uint8_t OLDPAT, OLDORD, OLDTRAK, TRT;  // play commands and tracer
+  uint8_t TRTEMPO, TRJUMP;  // the tracer's ticks a row, and the jump effect's entry (0xFF: none)
 
   // The pattern buffer as it was before a play whose store was refused: play
   // gives it back afterwards instead of the stored version.

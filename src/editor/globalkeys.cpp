@@ -63,6 +63,14 @@ static bool globalchar(Vordane& v, uint8_t c) {
   return false;
 }
 
+// Ctrl-T: the song's tempo in beats a minute, three decimal digits over
+// row 0's place for it; 0 goes back to the described tick rate.
+static void entertempo(Vordane& v) {
+  uint16_t value = get3dnum(v, 25, 0);
+  if (value != FIELDCANCEL) v.BPM = value;
+  puttitle(v);
+}
+
 uint16_t getinput(Vordane& v) {
   for (;;) {
     keepkey(v);
@@ -94,6 +102,10 @@ uint16_t getinput(Vordane& v) {
       return key;
     }
     if (globalchar(v, c)) continue;
+    if (key == KEY_CTRL_T) {
+      entertempo(v);
+      continue;
+    }
     if (v.ALP == 0) return key;
     switch (key) {
       case KEY_F5:

@@ -48,6 +48,10 @@ const HelpLine PATTERNKEYS[] = {
     {"Alt-Q, Alt-A", "block one octave up, down"},
     {"Alt-W, Alt-S", "block one semitone up, down"},
     {"F8", "clear the pattern (asks first)"},
+    {"`, 1", "a note-off in the cell, move down"},
+    {"\\, |", "type the cell's effect (three hex digits), clear it"},
+    {"Alt-V", "the wide view: every field of four voices"},
+    {"Ctrl-T", "tempo in beats a minute (three digits; 0: off)"},
     {"F2, F3", "instrument mode, order mode"},
     {nullptr, nullptr},
 };
@@ -71,12 +75,22 @@ const HelpLine FIELDKEYS[] = {
     {"Left, Right", "previous, next of the 26 fields (wrapping)"},
     {"Shift-Tab, Tab", "the same as Left, Right"},
     {"Up, Down", "the field's value up, down (wrapping)"},
+    {"Ins", "type the field's value (two hex digits), heard at once"},
     {"Space", "rename (up to 8 characters; Enter keeps, Esc cancels)"},
     {"F4", "store this instrument in the bank"},
     {"F8", "clear this instrument, at once"},
     {"note keys", "sound this instrument on the current voice"},
     {"Enter, Esc, F2", "instrument mode"},
     {"F1, F3", "pattern mode, order mode"},
+    {"", ""},
+    {"AR, DR", "attack rate, decay rate (0-F: higher is faster)"},
+    {"SL, RR", "sustain level (0 loudest), release rate"},
+    {"ML", "frequency multiple (0 is a half)"},
+    {"KS", "key scaling of the level, 0-3"},
+    {"TL", "output level, 0-3F (0 loudest)"},
+    {"WS", "waveform, 0-3 (sine, half, absolute, quarter)"},
+    {"A V E K", "tremolo, vibrato, sustained, key scaling of the rate"},
+    {"FB, C", "feedback 0-7; connection (1: both operators heard)"},
     {nullptr, nullptr},
 };
 
@@ -85,6 +99,7 @@ const HelpLine BROWSERKEYS[] = {
     {"Left, Right", "the previous, next column (Shift-Tab, Tab too)"},
     {"PgUp, PgDn", "previous, next page of 266"},
     {"note keys", "sound the bank instrument"},
+    {"Shift-letters", "to the first name that begins with the letters typed"},
     {"Enter, Space", "take it into the current instrument"},
     {"Del", "remove it from the bank (not the last one)"},
     {"Esc", "leave"},
@@ -116,10 +131,14 @@ const GlobalLine GLOBALKEYS[] = {
     {{nullptr, nullptr}, false},
 };
 
-constexpr int LEFT = 2, RIGHT = 77, TOP = 2, BOTTOM = 47, KEYCOL = 5, WHATCOL = 22;
+// The page covers rows 1 to 48, between the title and the status line.
+constexpr int LEFT = 2, RIGHT = 77, TOP = 1, BOTTOM = 48, KEYCOL = 5, WHATCOL = 22;
 constexpr uint8_t BOX = 0x1F, HEADING = 0x1E, KEYATTR = 0x1B;
 
+// Nothing is drawn below the page: a host with keys of its own must not
+// push the last lines into the status line.
 void text(Vordane& v, const char* s, int column, int row, uint8_t attr) {
+  if (row > BOTTOM) return;
   int room = RIGHT - column;
   int n = int(std::strlen(s));
   puttstr(v, s, column, row, n < room ? n : room, attr);
@@ -163,11 +182,11 @@ void puthelp(Vordane& v) {
   for (int row = TOP; row <= BOTTOM; row++) puttstr(v, blanks, LEFT, row, RIGHT - LEFT + 1, BOX);
   const HelpLine* keys;
   const char* title = modekeys(v, &keys);
-  int row = TOP + 1;
+  int row = TOP + 2;
   text(v, title, LEFT + 2, row, HEADING);
-  row = lines(v, keys, row + 2);
+  row = lines(v, keys, row + 1);
   text(v, "Every mode", LEFT + 2, ++row, HEADING);
-  row += 2;
+  row += 1;
   for (const GlobalLine* g = GLOBALKEYS; g->line.keys; g++) {
     if (v.ALP == 0 && !g->browser) continue;
     line(v, g->line, row++);
@@ -176,8 +195,8 @@ void puthelp(Vordane& v) {
   // browser, whose F11 is its own.
   const Pc& pc = *v.pc;
   for (size_t i = 0; i < pc.host_key_count; i++) line(v, HelpLine{pc.host_keys[i].keys, pc.host_keys[i].what}, row++);
-  text(v, "Note keys: z s x d c v g b h n j m, and q 2 w 3 e r 5 t 6 y 7 u", LEFT + 2, ++row, BOX);
-  text(v, "an octave above. Any key closes this page.", LEFT + 2, ++row, BOX);
+  text(v, "Note keys: z s x d c v g b h n j m, and q 2 w 3 e r 5 t 6 y 7 u", LEFT + 2, row++, BOX);
+  text(v, "an octave above. Any key closes this page.", LEFT + 2, row, BOX);
 }
 
 }  // namespace

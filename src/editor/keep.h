@@ -24,14 +24,15 @@ struct Cursors {
 //   head: TEMPO, ord (128), insn (512), ins (704), PATOFF (128 x 2), SIZE (4)
 //   store: the pattern store up to its last pattern's end
 //   bank: NOIS (2), the NOIS records
+//   trailer: the song file's trailer, as a save writes it (effects, tempo)
 constexpr size_t HEADTEMPO = 0, HEADORD = 1, HEADINSN = 129, HEADINS = 641, HEADPATOFF = 1345,
                  HEADSIZE = 1601, HEADBYTES = 1605;
 
 struct Image {
-  std::vector<uint8_t> head, store, bank;
+  std::vector<uint8_t> head, store, bank, trailer;
 };
 
-enum Area : uint8_t { AREAHEAD, AREASTORE, AREABANK };
+enum Area : uint8_t { AREAHEAD, AREASTORE, AREABANK, AREATRAILER };
 
 // The bytes of one area that a key replaced, from `at` on.
 struct Hunk {

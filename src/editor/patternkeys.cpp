@@ -14,6 +14,10 @@ uint8_t* column(Vordane& v) { return &v.pat[(v.CV % 18) * 96]; }
 // The cell under the cursor.
 uint8_t* cursorcell(Vordane& v) { return column(v) + (v.TRAK & 31) * 3; }
 
+// The effects of the current voice column: 32 of 2 bytes; and the cursor's.
+uint8_t* fxcolumn(Vordane& v) { return &v.FX[fxat(v.PAT, v.CV % 18, 0)]; }
+uint8_t* cursorfx(Vordane& v) { return fxcolumn(v) + (v.TRAK & 31) * 2; }
+
 void down(Vordane& v) { v.TRAK = v.TRAK >= 31 ? 0 : v.TRAK + 1; }
 void up(Vordane& v) { v.TRAK = v.TRAK == 0 ? 31 : v.TRAK - 1; }
 void left(Vordane& v) { v.CV = v.CV == 0 ? 17 : v.CV - 1; }
@@ -30,6 +34,13 @@ void enternote(Vordane& v, int octave, int semitone) {
   down(v);
 }
 
+// "`" and "1": the note ends here; the auditioned note is released too.
+void enternoteoff(Vordane& v) {
+  noteoff(v.bmus, v.CV);
+  cursorcell(v)[0] = NOTEOFF;
+  down(v);
+}
+
 // A MIDI note: the note key of its octave, and with --midi-velocity its
 // velocity sets the cell's volume.
 void entermidinote(Vordane& v, int octave, int semitone) {
@@ -40,9 +51,25 @@ void entermidinote(Vordane& v, int octave, int semitone) {
 // "[" and "]": byte 1 or 2 of the cell from two hex digits, typed into the
 // detail column.
 void enterbyte(Vordane& v, int byte, int screencolumn) {
+  // The wide view types it where the cell shows it.
+  if (v.WIDE) screencolumn = widecolumn(v, v.CV % 18) + (byte == 1 ? WIDEINS : WIDEVOL);
   uint16_t value = get2dnum(v, screencolumn, (v.TRAK & 31) + 16);
   if (value == NONE) return;
   cursorcell(v)[byte] = uint8_t(value & 0x3F);
+}
+
+// Backslash: the effect of the cell, typed where the wide view shows it; the
+// described view has no place for it and gives way to the wide view.
+void entereffect(Vordane& v) {
+  if (!v.WIDE) {
+    v.WIDE = 1;
+    putpat(v);
+    putpatc(v);
+  }
+  uint16_t value = get3xnum(v, widecolumn(v, v.CV % 18) + WIDEFX, (v.TRAK & 31) + 16);
+  if (value == FIELDCANCEL) return;
+  cursorfx(v)[0] = uint8_t(value >> 8 & 15);
+  cursorfx(v)[1] = uint8_t(value);
 }
 
 // "'": the pattern ends at the cursor row and goes on at an order index.
@@ -58,6 +85,9 @@ void insertcell(Vordane& v) {
   int t = v.TRAK & 31;
   if (t < 31) bcpymem(col + t * 3, col + (t + 1) * 3, uint16_t((31 - t) * 3));
   asetmem(col + t * 3, 3, NONE);
+  uint8_t* fx = fxcolumn(v);
+  if (t < 31) bcpymem(fx + t * 2, fx + (t + 1) * 2, uint16_t((31 - t) * 2));
+  fx[t * 2] = FXNONE;
 }
 
 void deletecell(Vordane& v) {
@@ -65,6 +95,9 @@ void deletecell(Vordane& v) {
   int t = v.TRAK & 31;
   if (t < 31) acpymem(col + (t + 1) * 3, col + t * 3, uint16_t((31 - t) * 3));
   asetmem(col + 31 * 3, 3, NONE);
+  uint8_t* fx = fxcolumn(v);
+  if (t < 31) acpymem(fx + (t + 1) * 2, fx + t * 2, uint16_t((31 - t) * 2));
+  fx[31 * 2] = FXNONE;
 }
 
 // PgUp and PgDn. When the store refuses the buffer, unpacking another
@@ -98,6 +131,7 @@ bool blockset(const Vordane& v) { return v.BLKB < 32 && v.BLKE < 32 && v.BLKB <=
 void copyblock(Vordane& v) {
   v.BLKL = uint8_t(v.BLKE - v.BLKB + 1);
   acpymem(column(v) + v.BLKB * 3, v.blk, uint16_t(v.BLKL * 3));
+  acpymem(fxcolumn(v) + v.BLKB * 2, v.blkfx, uint16_t(v.BLKL * 2));
 }
 
 // The paste is cut at row 31.
@@ -106,10 +140,12 @@ void pasteblock(Vordane& v) {
   int t = v.TRAK & 31;
   int n = v.BLKL <= 32 - t ? v.BLKL : 32 - t;
   acpymem(v.blk, column(v) + t * 3, uint16_t(n * 3));
+  acpymem(v.blkfx, fxcolumn(v) + t * 2, uint16_t(n * 2));
 }
 
 void clearblock(Vordane& v) {
   asetmem(column(v) + v.BLKB * 3, uint16_t((v.BLKE - v.BLKB + 1) * 3), NONE);
+  for (int t = v.BLKB; t <= v.BLKE; t++) fxcolumn(v)[t * 2] = FXNONE;
 }
 
 uint8_t octaveup(uint8_t b) { return (b & 0xF0) < 0x70 ? uint8_t(b + 0x10) : b; }
@@ -131,12 +167,14 @@ uint8_t semitonedown(uint8_t b) {
 void shiftblock(Vordane& v, uint8_t (*shift)(uint8_t)) {
   uint8_t* col = column(v);
   for (int t = v.BLKB; t <= v.BLKE; t++)
-    if (col[t * 3] != NONE) col[t * 3] = shift(col[t * 3]);
+    if (col[t * 3] != NONE && col[t * 3] != NOTEOFF) col[t * 3] = shift(col[t * 3]);
 }
 
 void clearpattern(Vordane& v) {
   if (!ask(v, "  Clear whole pattern?")) return;
   asetmem(v.pat, PATBYTES, NONE);
+  for (int voice = 0; voice < 18; voice++)
+    for (int t = 0; t < 32; t++) v.FX[fxat(v.PAT, voice, t)] = NONE;
   v.JUMP = 31;
   v.JUMPT = NONE;
 }
@@ -198,8 +236,21 @@ void patternkey(Vordane& v, uint16_t key) {
       cursorcell(v)[0] = NONE;
       down(v);
       break;
+    case key_of_char('`'):
+    case key_of_char('1'):
+      enternoteoff(v);
+      break;
     case key_of_char('['):
       enterbyte(v, 1, 5);
+      break;
+    case key_of_char('\\'):
+      entereffect(v);
+      break;
+    case key_of_char('|'):
+      cursorfx(v)[0] = FXNONE;
+      break;
+    case KEY_ALT_V:
+      v.WIDE = !v.WIDE;
       break;
     case key_of_char('{'):
       cursorcell(v)[1] = NONE;

@@ -33,6 +33,18 @@ uint8_t nextorder(const Vordane& v, unsigned at) {
   return at < orderlength(v) && v.ord[at] != 255 ? uint8_t(at) : 0;
 }
 
+// The row's effects as the driver takes them: ticks a row from this row on,
+// and the order entry a jump goes on at after it.
+void rowfx(Vordane& v) {
+  v.TRJUMP = 0xFF;
+  for (int voice = 0; voice < 18; voice++) {
+    const uint8_t* e = cellfx(v, v.PAT, voice, v.TRAK);
+    if (!e) continue;
+    if (e[0] == 0xF && e[1] != 0 && e[1] < 0x20) v.TRTEMPO = e[1];
+    if (e[0] == 0xB) v.TRJUMP = e[1] & 0x7F;
+  }
+}
+
 }  // namespace
 
 void compileplay(Vordane& v) {
@@ -87,6 +99,8 @@ void playsong(Vordane& v, uint8_t start) {
   Driver& d = v.bmus;
   pc_setvect(*v.pc, 0x1C, PcVector{traceint, &v});
   d.BMUSON = 0;
+  v.TRTEMPO = v.TEMPO;
+  rowfx(v);
   musicat(d, v.MUSB.get());
   setorder(d, start);
   d.ALLOWI = 1;
@@ -115,10 +129,17 @@ void playsong(Vordane& v, uint8_t start) {
 void traceint(void* data) {
   Vordane& v = *static_cast<Vordane*>(data);
   v.TRT++;
-  if (v.TRT < v.TEMPO) return;
+  if (v.TRT < v.TRTEMPO) return;
   v.TRT = 0;
   if (orderlength(v) == 0) return;
-  if (v.TRAK == v.JUMP) {
+  if (v.TRJUMP != 0xFF) {
+    v.ORD = nextorder(v, v.TRJUMP);
+    v.TRAK = 0;
+    v.PAT = v.ord[v.ORD] & 127;
+    getpattern(v);
+    putord(v);
+    putordc(v);
+  } else if (v.TRAK == v.JUMP) {
     v.ORD = v.JUMPT == 255 ? nextorder(v, v.ORD + 1u) : nextorder(v, v.JUMPT);
     v.TRAK = 0;
     v.PAT = v.ord[v.ORD] & 127;
@@ -128,6 +149,7 @@ void traceint(void* data) {
   } else {
     v.TRAK++;
   }
+  rowfx(v);
   putpat(v);
   putpatc(v);
   putstat(v);

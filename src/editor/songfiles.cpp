@@ -72,6 +72,8 @@ bool savesong(Vordane& v) {
 }
 
 void tellsong(Vordane& v, LoadResult r) {
+  if (r == LOAD_DONE && v.TRAILERBAD)
+    v.waiting.push_back("  Song's trailer damaged: its effects and tempo not read; F10 saves without them");
   std::string why;
   if (r == LOAD_UNREADABLE)
     why = pc_dos_reason(v.pc->dos_error);

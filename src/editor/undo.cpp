@@ -55,7 +55,18 @@ void setcursors(Vordane& v, const Cursors& c, bool song) {
   }
 }
 
-std::vector<uint8_t>& area(Image& img, Area a) { return a == AREAHEAD ? img.head : a == AREASTORE ? img.store : img.bank; }
+std::vector<uint8_t>& area(Image& img, Area a) {
+  switch (a) {
+    case AREAHEAD:
+      return img.head;
+    case AREASTORE:
+      return img.store;
+    case AREATRAILER:
+      return img.trailer;
+    default:
+      return img.bank;
+  }
+}
 
 // The bytes between the common beginning and the common end of two images
 // of one area.
@@ -104,6 +115,7 @@ void putsong(Vordane& v, const Image& img) {
   v.SIZE = uint32_t(get16(h + HEADSIZE) | get16(h + HEADSIZE + 2) << 16);
   std::memcpy(v.MUSM.get(), img.store.data(), img.store.size());
   std::memset(v.MUSM.get() + img.store.size(), 0, STOREUSE - img.store.size());
+  readtrailer(v, img.trailer.data(), img.trailer.size());
 }
 
 void putbank(Vordane& v, const Image& img) {
@@ -111,7 +123,7 @@ void putbank(Vordane& v, const Image& img) {
   std::memcpy(v.SAVINS.get(), img.bank.data() + 2, img.bank.size() - 2);
 }
 
-bool songdiffers(const Image& a, const Image& b) { return a.head != b.head || a.store != b.store; }
+bool songdiffers(const Image& a, const Image& b) { return a.head != b.head || a.store != b.store || a.trailer != b.trailer; }
 
 // The mark follows the song: set while it differs from its file. A song
 // back at its saved state needs no recovery copy any more.
@@ -198,6 +210,7 @@ void songimage(Vordane& v, Image& img, bool buffer) {
   for (int p = 0; p < 128; p++) put16(h + HEADPATOFF + 2 * p, patoff[p]);
   put16(h + HEADSIZE, uint16_t(size));
   put16(h + HEADSIZE + 2, uint16_t(size >> 16));
+  img.trailer = songtrailer(v);
 }
 
 void bankimage(Vordane& v, Image& img) {
@@ -213,6 +226,7 @@ void keepkey(Vordane& v) {
   Step s{v.at, cursorsnow(v), {}, 0};
   diff(AREAHEAD, v.now.head, v.next.head, s);
   diff(AREASTORE, v.now.store, v.next.store, s);
+  diff(AREATRAILER, v.now.trailer, v.next.trailer, s);
   diff(AREABANK, v.now.bank, v.next.bank, s);
   s.bytes = stepbytes(s);
   if (!s.hunks.empty()) {

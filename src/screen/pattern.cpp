@@ -7,6 +7,10 @@
 static const char noten[33] = "C C#D D#E F F#G G#A A#B ????????";
 
 void putpat(Vordane& v) {
+  if (v.WIDE) {
+    putwide(v);
+    return;
+  }
   bool block = v.BLKE != 0xFF;
   for (int t = 0; t < 32; t++) {
     uint8_t attr = block && v.BLKB <= t && t <= v.BLKE ? 0x3E : 0x1E;
@@ -30,7 +34,9 @@ void putpat(Vordane& v) {
       *cell(v, row, 7) = uint8_t(hexdigits[x >> 4]);
       *cell(v, row, 8) = uint8_t(hexdigits[x & 15]);
     }
-    if (n != 0xFF) {
+    if (n == NOTEOFF) {
+      for (int c = 9; c <= 11; c++) putcell(v, row, c, '=', white);
+    } else if (n != 0xFF) {
       int s = n & 15;
       putcell(v, row, 9, uint8_t(noten[2 * s]), white);
       putcell(v, row, 10, uint8_t(noten[2 * s + 1]), white);
@@ -39,16 +45,20 @@ void putpat(Vordane& v) {
   }
 
   for (int voice = 0; voice < 18; voice++) {
-    uint8_t colour = silent(voice) ? 0x08 : voice % 2 == 0 ? 0x02 : 0x04;
+    uint8_t plaincolour = silent(voice) ? 0x08 : voice % 2 == 0 ? 0x02 : 0x04;
     int c = 13 + 3 * voice;
     for (int t = 0; t < 32; t++) {
       int row = 16 + t;
       uint8_t n = v.pat[voice * 96 + t * 3];
+      // A cell with an effect stands out in the one attribute of effects.
+      bool fx = cellfx(v, v.PAT, voice, t) && !silent(voice);
+      uint8_t colour = fx ? FXATTR : plaincolour, bright = fx ? FXATTR : uint8_t(plaincolour | 0x08);
       if (n == 0xFF) {
         for (int j = 0; j < 3; j++) putcell(v, row, c + j, 0xFA, colour);
+      } else if (n == NOTEOFF) {
+        for (int j = 0; j < 3; j++) putcell(v, row, c + j, '=', bright);
       } else {
         int s = n & 15;
-        uint8_t bright = colour | 0x08;
         putcell(v, row, c, uint8_t(noten[2 * s]), bright);
         putcell(v, row, c + 1, uint8_t(noten[2 * s + 1]), bright);
         putcell(v, row, c + 2, uint8_t('0' + ((n >> 4) & 7)), bright);
@@ -69,7 +79,17 @@ void putpat(Vordane& v) {
 }
 
 void putpatc(Vordane& v) {
+  if (v.WIDE) {
+    putwidec(v);
+    return;
+  }
   int row = 16 + (v.TRAK & 31), cv = v.CV % 18;
   for (int c = 5; c <= 11; c++) cell(v, row, c)[1] |= 0x10;
-  for (int c = 13 + 3 * cv; c <= 15 + 3 * cv; c++) cell(v, row, c)[1] |= 0x10;
+  // The cursor's attribute over the effect's: the voice's own colour.
+  uint8_t own = cv % 2 == 0 ? 0x02 : 0x04;
+  for (int c = 13 + 3 * cv; c <= 15 + 3 * cv; c++) {
+    uint8_t* a = &cell(v, row, c)[1];
+    if (*a == FXATTR) *a = uint8_t(own | (v.pat[cv * 96 + (v.TRAK & 31) * 3] != 0xFF ? 0x08 : 0));
+    *a |= 0x10;
+  }
 }

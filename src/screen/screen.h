@@ -59,6 +59,11 @@ uint16_t getch2(Vordane& v);
 // CLICKEVENT for a click.
 uint16_t getevent(Vordane& v);
 uint16_t get2dnum(Vordane& v, int column, int row);
+// Three hex digits (an effect) or three decimal digits (a tempo) typed over
+// the field at (column, row); FIELDCANCEL for Esc.
+constexpr uint16_t FIELDCANCEL = 0xFFFF;
+uint16_t get3xnum(Vordane& v, int column, int row);
+uint16_t get3dnum(Vordane& v, int column, int row);
 void asetmem(void* dest, uint16_t count, uint8_t byte);
 void acpymem(const void* src, void* dest, uint16_t count);
 void bcpymem(const void* src, void* dest, uint16_t count);
@@ -88,3 +93,16 @@ void putsins(Vordane& v, uint16_t first);
 void putsinsc(Vordane& v, uint16_t k);
 void putpat(Vordane& v);
 void putpatc(Vordane& v);
+// The wide view of pattern mode (WIDE): where voice `voice`'s cells stand,
+// the first column of each field (WIDENOTE .. WIDEFX from it); -1 when the
+// voice is not shown.
+// The attribute of a cell with an effect: light cyan, which no cell of the
+// described pattern view has.
+constexpr uint8_t FXATTR = 0x0B;
+constexpr int WIDEFIRST = 13, WIDESTEP = 13, WIDEVOICES = 4;
+constexpr int WIDENOTE = 0, WIDEINS = 4, WIDEVOL = 7, WIDEFX = 10;
+int widecolumn(const Vordane& v, int voice);
+void putwide(Vordane& v);
+void putwidec(Vordane& v);
+// Row 0 columns 25-31: the song's beats a minute, when it sets them.
+void puttempo(Vordane& v);

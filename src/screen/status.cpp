@@ -1,10 +1,22 @@
 // The status line, row 49.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "screen/screen.h"
 #include "screen/cells.h"
 
+void puttempo(Vordane& v) {
+  char text[8] = "       ";
+  if (v.BPM) std::snprintf(text, sizeof text, "%3u BPM", unsigned(v.BPM % 1000));
+  // Drawn only when it changes: a song without a tempo leaves row 0 alone.
+  if (std::memcmp(v.titlebar + 25, text, 7) == 0) return;
+  std::memcpy(v.titlebar + 25, text, 7);
+  if (!v.NOTICE) puttstr(v, v.titlebar + 25, 25, 0, 7, 0x1E);
+}
+
 void putstat(Vordane& v) {
+  puttempo(v);
   char* s = v.titlebar + 80;
   // The tempo keys stay within 1..15, one digit; a song file may hold up to
   // 255, which takes the blank after the digit too.

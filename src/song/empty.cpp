@@ -7,6 +7,8 @@ void allocbuffers(Song& s) {
   s.MUSM.reset(new uint8_t[65536]());
   s.MUSB.reset(new uint8_t[65536]());
   s.SAVINS.reset(new uint8_t[BANKMAX * BANKREC]());
+  s.FX.reset(new uint8_t[FXBYTES]);
+  std::memset(s.FX.get(), FXNONE, FXBYTES);
 }
 
 void emptypatterns(Song& s) {
@@ -22,6 +24,9 @@ void emptypatterns(Song& s) {
   s.SIZE = 1476;
   s.TEMPO = 7;
   s.PAT = 0;
+  if (s.FX) std::memset(s.FX.get(), FXNONE, FXBYTES);
+  s.BPM = 0;
+  s.XCHUNKS.clear();
 }
 
 void emptyorder(Song& s) {

@@ -208,6 +208,9 @@ bool putpattern(Song& s) {
   // plus the bytes of the 128 packed patterns; it may pass 0xFFFF, and
   // stays above the limit then.
   s.SIZE = uint32_t(std::max<long>(long(s.SIZE) + n - long(old), 0));
+  // Effects go with the rows they stand in: past the pattern's end, none.
+  for (unsigned v = 0; v < 18; v++)
+    for (unsigned r = s.JUMP + 1u; r < 32; r++) s.FX[fxat(s.PAT, v, r)] = FXNONE;
   if (s.PAT == 127) return true;  // no pattern follows
   uint16_t oldnext = s.PATOFF[s.PAT + 1];
   uint16_t delta = uint16_t(n - old);

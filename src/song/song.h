@@ -19,6 +19,16 @@ constexpr uint16_t STOREUSE = 65520;  // pattern store and play image use bytes 
 constexpr uint16_t SIZELIMIT = 62464; // no store while SIZE is above this
 constexpr int BANKMAX = 1666;         // records the in-memory bank holds
 constexpr int BANKREC = 19;           // name (8) + instrument record (11)
+// The effects of every cell: pattern p, voice v, row r at fxat(p, v, r),
+// two bytes each, the command 0..15 (FXNONE: no effect) and the parameter.
+constexpr int FXBYTES = 128 * 18 * 32 * 2;
+constexpr uint8_t FXNONE = 0xFF;
+constexpr unsigned fxat(unsigned p, unsigned v, unsigned r) { return (((p & 127) * 18 + v % 18) * 32 + (r & 31)) * 2; }
+// The note byte of a note-off: semitone 12 of octave 0.
+constexpr uint8_t NOTEOFF = 0x0C;
+// The longest trailer a song file may carry: every cell's effect, the
+// tempo, and room for chunks of later programs.
+constexpr size_t TRAILERMAX = size_t(1) << 20;
 
 // What a file on disk was when it was read or written: a save checks that
 // nobody else wrote it since.
@@ -44,6 +54,11 @@ struct Song {
   uint8_t TEMPO;
   uint32_t SIZE;  // wider than 16 bits: a store may carry it past 0xFFFF
   std::unique_ptr<uint8_t[]> MUSB;  // play image, 65536 bytes; scratch of putpattern
+  // Beyond the described song, carried in the song file's trailer.
+  std::unique_ptr<uint8_t[]> FX;    // the effects, FXBYTES, edited in place
+  uint16_t BPM;                     // beats a minute at 4 rows a beat; 0: the described tick rate
+  std::vector<uint8_t> XCHUNKS;     // trailer chunks of other programs, kept as read
+  uint8_t TRAILERBAD;               // 1: the last load refused the file's trailer
 
   std::unique_ptr<uint8_t[]> SAVINS;  // in-memory bank, BANKMAX records
   uint16_t NOIS;
@@ -70,6 +85,12 @@ void emptyinstruments(Song& s);
 // A song with its buffers, empty, and an empty bank: what the tools load
 // into.
 std::unique_ptr<Song> newsong();
+
+// The effect of a cell, when the song has its effect table (a song without
+// buffers has none).
+inline const uint8_t* cellfx(const Song& s, unsigned p, unsigned v, unsigned r) {
+  return s.FX && s.FX[fxat(p, v, r)] != FXNONE ? &s.FX[fxat(p, v, r)] : nullptr;
+}
 
 // Pattern store
 uint16_t compilepat(const Song& s, uint8_t* dest);
@@ -134,7 +155,10 @@ bool bankremove(Song& s, unsigned r);
 // dos_error says why); LOAD_NOTSONG: its header is no song file's. The
 // file's stamp is taken in every case (ondisk).
 enum LoadResult : uint8_t { LOAD_DONE, LOAD_MISSING, LOAD_UNREADABLE, LOAD_NOTSONG };
-LoadResult loadfile(Song& s, Pc& pc);
+// The bytes after the last pattern are the trailer, read apart from the
+// store (TRAILERBAD when refused); `cut` bytes at the file's end are no part
+// of the song (the recovery copy's check).
+LoadResult loadfile(Song& s, Pc& pc, long cut = 0);
 // What a save did. SAVE_CUT: written, but only the first 64 of the order
 // list's entries. SAVE_FAILED: not written, the reason in the PC's
 // dos_error; SAVE_NOCOPY: not written, because the file that would be
@@ -157,6 +181,18 @@ bool samefile(const FileStamp& a, const FileStamp& b);
 void locksong(Song& s);
 void dropsong(Song& s);
 // The bytes of a song file: L order entries, D bytes of pattern data.
+// The trailer of a song that uses effects, a tempo or kept chunks (empty
+// for one that uses none):
+//   "VDX1", then chunks: tag (4 ASCII bytes), length (32-bit), data
+//   EFCT  5 bytes a cell with an effect: pattern, voice, row, command, parameter
+//   TMPO  2 bytes: BPM
+std::vector<uint8_t> songtrailer(const Song& s);
+// Takes a trailer's bytes into FX, BPM and XCHUNKS; false, with all three
+// emptied, when it is no trailer (no signature, a chunk that runs past the
+// end). No bytes: no trailer, true.
+bool readtrailer(Song& s, const uint8_t* b, size_t n);
+// True when any cell of the song has an effect.
+bool usesfx(const Song& s);
 std::vector<uint8_t> songfilebytes(const uint8_t* insn, uint8_t tempo, const uint8_t* ord, uint8_t L,
                                    const uint16_t* patoff, const uint8_t* ins, const uint8_t* data, unsigned D);
 
@@ -164,4 +200,6 @@ std::vector<uint8_t> songfilebytes(const uint8_t* insn, uint8_t tempo, const uin
 // Builds the image of the song into `image` (65536 bytes; the song's MUSB
 // for a play): the store as it is, so the pattern buffer is stored first.
 void compilesong(const Song& s, uint8_t* image);
-uint8_t orderlength(const Song& s);  // entries before the first 255, at most 64
+uint8_t orderlength(const Song& s);
+// The bytes of the image a file holds: 65520, and 4 more for a tempo.
+uint32_t imagelength(const uint8_t* image);  // entries before the first 255, at most 64

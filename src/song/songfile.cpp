@@ -8,6 +8,7 @@
 //   772       L    ord[0 .. L-1]
 //   772+L     704  ins
 //   1476+L    D    the 128 packed patterns, D = PATOFF[127] + lenofpat(127)
+//   1476+L+D       the trailer (trailer.cpp), only for a song that has one
 //
 // Files may come from anyone: an order length above 128 makes a file no song
 // file; every other section is taken as far as the file reaches, and what
@@ -81,8 +82,9 @@ int orderentries(const Song& s) {
 
 }  // namespace
 
-LoadResult loadfile(Song& s, Pc& pc) {
+LoadResult loadfile(Song& s, Pc& pc, long cut) {
   s.ondisk = stampfile(pc, s.musf);
+  s.TRAILERBAD = 0;
   int h = pc_dos_open(pc, s.musf.c_str());
   if (h < 0) return pc.dos_error == ENOENT ? LOAD_MISSING : LOAD_UNREADABLE;
   uint8_t magic[2] = {0, 0};
@@ -111,9 +113,25 @@ LoadResult loadfile(Song& s, Pc& pc) {
   // Pattern numbers are 0..127, as the order editor folds them.
   for (long i = 0; i < n; i++) s.ord[i] = order[i] == 255 ? 255 : order[i] & 0x7F;
   pc_dos_read(pc, h, s.ins, sizeof s.ins);
-  long data = std::max(pc_dos_read(pc, h, s.MUSM.get(), STOREUSE), 0L);
+  // The pattern data and the trailer after it, read whole.
+  std::vector<uint8_t> rest(STOREUSE + TRAILERMAX + 1);
+  long all = std::max(pc_dos_read(pc, h, rest.data(), rest.size()), 0L);
   pc_dos_close(pc, h);
-  keepwholepatterns(s, unsigned(data));
+  all = std::max(all - std::max(cut, 0L), 0L);
+  unsigned data = unsigned(std::min<long>(all, STOREUSE));
+  std::memcpy(s.MUSM.get(), rest.data(), data);
+  // Where the patterns end, the trailer begins; in a file whose patterns
+  // are not all whole, nothing after them can be told apart.
+  unsigned tail = data;
+  bool whole = true;
+  for (int p = 0; p < 128 && whole; p++) whole = wholepat(s, uint8_t(p), data) != 0;
+  if (whole) tail = storeend(s.MUSM.get(), s.PATOFF, data);
+  if (!readtrailer(s, rest.data() + tail, whole ? size_t(all) - tail : 0)) s.TRAILERBAD = 1;
+  keepwholepatterns(s, data);
+  // What follows the patterns is free space: nothing of the file reaches
+  // the store or the play image there.
+  unsigned end = storeend(s.MUSM.get(), s.PATOFF, STOREUSE);
+  std::memset(s.MUSM.get() + end, 0, STOREUSE - end);
   s.SIZE = storesize(s);
   getpattern(s);
   return LOAD_DONE;
@@ -157,6 +175,8 @@ SongSave savefile(Song& s, Pc& pc) {
   bool stored = storepattern(s);
   unsigned D = std::min<unsigned>(s.PATOFF[127] + lenofpat(s, 127), STOREUSE);
   std::vector<uint8_t> file = songfilebytes(&s.insn[0][0], s.TEMPO, s.ord, L, s.PATOFF, &s.ins[0][0], s.MUSM.get(), D);
+  std::vector<uint8_t> trailer = songtrailer(s);
+  file.insert(file.end(), trailer.begin(), trailer.end());
   pc_dos_write(pc, h, file.data(), file.size());
   if (!pc_dos_close(pc, h)) return {SAVE_FAILED, stored, kept};
   s.ondisk = {true, true, int64_t(file.size()), 0, bytehash(file.data(), file.size())};
@@ -174,7 +194,7 @@ FileStamp stampfile(Pc& pc, const std::string& path) {
   int h = pc_dos_open(pc, path.c_str());
   if (h < 0) return f;
   // A song file is never larger than this: a larger file is another file.
-  std::vector<uint8_t> bytes(1476 + 128 + STOREUSE + 1);
+  std::vector<uint8_t> bytes(1476 + 128 + STOREUSE + TRAILERMAX + 1);
   long n = pc_dos_read(pc, h, bytes.data(), bytes.size());
   f.size = pc_dos_seek(pc, h, 0, SEEK_END);
   pc_dos_close(pc, h);

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   int error = 0;
-  if (!safefile_put(args[1], song->MUSB.get(), STOREUSE, &error)) {
+  if (!safefile_put(args[1], song->MUSB.get(), imagelength(song->MUSB.get()), &error)) {
     std::fprintf(stderr, "vordane-compile: %s: %s\n", cli::shown(args[1]).c_str(), std::strerror(error));
     return 1;
   }

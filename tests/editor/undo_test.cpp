@@ -85,7 +85,9 @@ struct History : Editing {
   }
 };
 
-bool same(const Image& a, const Image& b) { return a.head == b.head && a.store == b.store && a.bank == b.bank; }
+bool same(const Image& a, const Image& b) {
+  return a.head == b.head && a.store == b.store && a.bank == b.bank && a.trailer == b.trailer;
+}
 
 // Every kind of change: after it the cursors move away (or another mode is
 // taken); Ctrl-Z brings the song back and the cursors to where the key was
@@ -106,6 +108,12 @@ TEST_F(History, EachChangeIsOneStepWithItsCursors) {
        {KEY_DOWN, KEY_F1}},
       {"an instrument inserted", {KEY_F2, KEY_DOWN, KEY_ENTER, KEY_UP, KEY_ESC, KEY_UP}, {KEY_INS}, {KEY_DOWN, KEY_DOWN}},
       {"the tempo", {KEY_F1, KEY_DOWN}, text("*"), {KEY_F3}},
+      {"a note-off", {KEY_F1, KEY_DOWN}, text("`"), {KEY_UP, KEY_F3}},
+      {"an effect", {KEY_F1, KEY_DOWN}, text("\\A21"), {KEY_UP, KEY_F3}},
+      {"an effect cleared", std::vector<uint16_t>{KEY_F1} + text("\\301"), text("|"), {KEY_DOWN, KEY_F3}},
+      {"Ins before an effect", std::vector<uint16_t>{KEY_F1, KEY_DOWN} + text("\\C10") + std::vector<uint16_t>{KEY_UP}, {KEY_INS},
+       {KEY_DOWN, KEY_F2}},
+      {"the tempo in beats a minute", {KEY_F1}, std::vector<uint16_t>{KEY_CTRL_T} + text("120"), {KEY_F3}},
       {"the whole song cleared", {KEY_F1, key_of_char('z'), KEY_F3, KEY_ENTER, key_of_char('0'), key_of_char('1')}, {KEY_ALT_N, key_of_char('y')}, {KEY_F2}},
       {"a bank instrument stored", std::vector<uint16_t>{KEY_F2, KEY_DOWN, KEY_SPACE} + text("Ba") + std::vector<uint16_t>{KEY_ENTER},
        {KEY_F4}, {KEY_F1}},

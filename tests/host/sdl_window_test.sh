@@ -68,11 +68,11 @@ xdotool key F3 KP_Enter 0 1
 wait_colour 18 68 $BLUE "" "the order cursor on the next entry after keypad Enter"
 
 # The help page lists the window's own keys below those of every mode: F11
-# (a key's name in light cyan) on the row after F9's.
+# (a key's name in light cyan) on the row after F9's (row 33 in order mode).
 xdotool key F9
-wait_colour 35 5 $LIGHTCYAN "" "the window's own keys on the help page"
+wait_colour 33 5 $LIGHTCYAN "" "the window's own keys on the help page"
 xdotool key Escape
-wait_colour 35 5 $LIGHTCYAN ! "the help page closed"
+wait_colour 33 5 $LIGHTCYAN ! "the help page closed"
 
 # Closing the window asks the quit question (its prompt row is magenta);
 # "y" writes the bank and ends the program. The window manager's close
