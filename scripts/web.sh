@@ -36,6 +36,22 @@ font_sources=(src/host/web/fontdump.cpp src/host/font.cpp src/host/cp437.cpp src
 if [ ! -x "$out/fontdump" ] || [ -n "$(find "${font_sources[@]}" src/host/font.h src/host/host.h -newer "$out/fontdump")" ]; then
   c++ -std=c++20 -O2 -Wall -Wextra -Werror -Isrc "${font_sources[@]}" -lz -o "$out/fontdump"
 fi
+# The compiler's stat gives whole seconds, its file system keeps
+# milliseconds: without them a recovery copy written in the second of the
+# song's save is not newer than the song.
+stat_s='HEAP32[buf+64>>2]=stat.mtime.getTime()/1e3|0;HEAP32[buf+68>>2]=0;'
+stat_ms='HEAP32[buf+64>>2]=stat.mtime.getTime()/1e3|0;HEAP32[buf+68>>2]=stat.mtime.getTime()%1e3*1e6;'
+if grep -qF "$stat_s" "$out/cmake/vordane.js"; then
+  python3 - "$out/cmake/vordane.js" "$stat_s" "$stat_ms" <<'PY'
+import sys
+path, old, new = sys.argv[1:]
+text = open(path).read()
+open(path, "w").write(text.replace(old, new))
+PY
+elif ! grep -qF "$stat_ms" "$out/cmake/vordane.js"; then
+  echo "web.sh: the compiler's stat is not the one known here: file times would be whole seconds" >&2
+  exit 1
+fi
 site=$out/site
 rm -rf "$site.new"
 mkdir -p "$site.new"

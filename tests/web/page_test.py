@@ -179,6 +179,24 @@ class Page(unittest.TestCase):
         os.remove(path)
         return data
 
+    def stored(self, name):
+        """A file's bytes in the browser's storage (not the page's folder)."""
+        got = self.driver.execute_async_script(
+            "window.vordane.stored(arguments[0]).then((b) => arguments[1](b && Array.from(b)))", name)
+        return None if got is None else bytes(got)
+
+    def stored_names(self):
+        return self.driver.execute_async_script("""
+            const done = arguments[0];
+            const r = indexedDB.open('vordane-files');
+            r.onsuccess = () => {
+                const q = r.result.transaction('files').objectStore('files').getAllKeys();
+                q.onsuccess = () => { r.result.close(); done(q.result); };
+            };""")
+
+    def row0(self):
+        return (self.dump() or "").splitlines()[0] if self.dump() else ""
+
     # --- tests ---
 
     def test_the_first_screen_shows_the_title_row(self):
@@ -303,6 +321,81 @@ class Page(unittest.TestCase):
         self.assertEqual(wav_frames(wav), wav_frames(player))
         self.assertEqual(wav[44:], player[44:])
         self.assertRegex(self.status(), r"DEMO\.wav: 65\.4 s")
+
+    def test_two_tabs_keep_each_others_saves(self):
+        d = self.driver
+        self.open()
+        demo = self.stored("DEMO.QRX")
+        a = d.current_window_handle
+        # Tab B opens on the demo, before tab A saves anything.
+        d.switch_to.new_window("tab")
+        self.open("", fresh=False)
+        b = d.current_window_handle
+        try:
+            d.switch_to.window(a)
+            self.open("?song=NEWA", fresh=False)
+            self.keys(script_codes('Enter "00" F1 "zxc" F10'))
+            newa = self.stored("NEWA.QRX")
+            self.assertIsNotNone(newa)
+            d.switch_to.window(b)
+            self.keys(script_codes("F1"))
+            self.assertTrue(self.stored("NEWA.QRX") == newa, "a key in another tab kept the new song")
+            # Tab A saves the demo; tab B's keys leave it, and its F10 asks.
+            d.switch_to.window(a)
+            self.open("", fresh=False)
+            self.keys(script_codes('"*" F10'))
+            saved = self.stored("DEMO.QRX")
+            self.assertTrue(saved != demo, "tab A saved the demo")
+            d.switch_to.window(b)
+            self.keys(script_codes('"x"'))
+            self.assertTrue(self.stored("DEMO.QRX") == saved)
+            self.keys(script_codes("F10"))
+            self.assertIn("Song changed in another tab. Save over it?", self.row0())
+            self.keys(script_codes('"n"'))
+            self.assertTrue(self.stored("DEMO.QRX") == saved)
+            self.keys(script_codes('F10 "y"'))
+            self.until(lambda: self.stored("DEMO.QRX") not in (saved, demo), "tab B's save")
+            self.assertTrue(self.stored("NEWA.QRX") == newa)
+        finally:
+            d.switch_to.window(b)
+            d.close()
+            d.switch_to.window(a)
+
+    def test_unsaved_work_is_offered_back_after_a_reload(self):
+        # Left at once: the page writes the copy as it goes.
+        for trial in range(5):
+            with self.subTest(trial=trial):
+                self.open()
+                self.keys(script_codes('F1 "zsx"'))
+                self.open("", fresh=False)
+                self.until(lambda: "Recover unsaved changes?" in self.row0(), "the question")
+        # The copy of every 30 s is in storage within a second.
+        self.open()
+        self.keys(script_codes('F1 "zsx"'))
+        self.driver.find_element(By.ID, "save-song").click()
+        before = self.downloaded("DEMO.QRX")
+        time.sleep(31)
+        self.assertTrue(any(n.startswith("autosave/DEMO.QRX-") for n in self.stored_names()), self.stored_names())
+        self.open("", fresh=False)
+        self.until(lambda: "Recover unsaved changes?" in self.row0(), "the question")
+        self.keys(script_codes('"y"'))
+        self.driver.find_element(By.ID, "save-song").click()
+        self.assertTrue(self.downloaded("DEMO.QRX") == before, "the work recovered whole")
+
+    def test_download_song_gives_what_f10_would_write_now(self):
+        self.open()
+        self.keys(script_codes('"*" F1 "zx"'))
+        self.driver.find_element(By.ID, "save-song").click()
+        now = self.downloaded("DEMO.QRX")
+        self.assertTrue(now != self.file("DEMO.QRX"), "the download is not the saved file")
+        self.keys(script_codes("F10"))
+        self.assertTrue(self.file("DEMO.QRX") == now, "F10 wrote what was downloaded")
+        # No order list: no song file, as F10 says.
+        self.open("?song=EMPTY", fresh=False)
+        self.driver.find_element(By.ID, "save-song").click()
+        self.until(lambda: "order list is empty" in self.status(), "the refusal")
+        time.sleep(0.5)
+        self.assertFalse(os.path.exists(os.path.join(self.downloads, "EMPTY.QRX")))
 
 
 def main():
