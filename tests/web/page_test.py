@@ -269,6 +269,24 @@ class Page(unittest.TestCase):
         self.assertTrue(self.driver.execute_script("return window.stillHere === true"))
         self.assertEqual(self.dump(), headless([0x3F00, 0x2C7A, 0x3B00, 0x2C7A, 0x1F73, 0x2D78, 0x5000, 0x1051])[0])
 
+    def test_the_keys_stay_the_editors_after_a_click_on_the_bar(self):
+        self.open()
+        d = self.driver
+        d.execute_script("window.stillHere = true")
+        d.find_element(By.ID, "save-song").click()
+        self.downloaded("DEMO.QRX")
+        self.assertEqual(d.execute_script("return document.activeElement.id"), "canvas")
+        # Focus put on a button by hand: its keys are still the editor's.
+        d.execute_script("document.getElementById('save-song').focus()")
+        ActionChains(d).send_keys(Keys.F1).send_keys("z").send_keys(Keys.SPACE).send_keys(Keys.ENTER) \
+            .send_keys(Keys.F5).pause(0.3).send_keys("x").perform()
+        self.keys([])
+        time.sleep(0.5)
+        self.assertEqual(os.listdir(self.downloads), [], "a key pressed the button")
+        self.assertTrue(d.execute_script("return window.stillHere === true"), "F5 reloaded the page")
+        self.assertEqual(d.execute_script("return document.activeElement.id"), "canvas")
+        self.assertEqual(self.dump(), headless(script_codes('F1 "z" Space Enter F5 "x"'))[0])
+
     def test_a_dropped_or_chosen_song_opens(self):
         self.open()
         _, made = headless(script_codes('Enter "00" F1 "zxc" F10'), song="TUNE", files=("data/VORDANE.DAT",))

@@ -563,8 +563,14 @@
 
   // --- keys ---
 
+  function focusScreen() {
+    if (!canvas.hidden) canvas.focus({ preventScroll: true });
+  }
+
   function onKey(e) {
-    if (!running || endedShown || e.target.closest("#bar") || e.isComposing) return;
+    // The song list takes its own keys while it has them; no button ever
+    // does: the keys are the editor's wherever the focus was left.
+    if (!running || endedShown || e.isComposing || e.target instanceof HTMLSelectElement) return;
     let mods = 0;
     if (e.shiftKey) mods |= MODS.shift;
     if (e.ctrlKey) mods |= MODS.ctrl;
@@ -576,6 +582,7 @@
     if (code === 0) return;
     // The editor's keys are the editor's, browser shortcuts or not.
     e.preventDefault();
+    if (e.target !== canvas) focusScreen();
     M._page_key(w, code);
   }
 
@@ -606,7 +613,10 @@
     window.addEventListener("keydown", onKey, true);
     window.addEventListener("resize", fit);
     $("screen").addEventListener("pointerdown", () => { startAudio(); if (running && !canvas.hidden) canvas.focus(); });
-    $("songs").addEventListener("change", (e) => openStored(e.target.value));
+    $("songs").addEventListener("change", (e) => { focusScreen(); openStored(e.target.value); });
+    // A click on a button leaves the focus where it was: on the screen.
+    $("bar").addEventListener("mousedown", (e) => { if (e.target.closest("button")) e.preventDefault(); });
+    $("bar").addEventListener("click", (e) => { if (e.target.closest("button")) focusScreen(); });
     $("open").addEventListener("click", () => { startAudio(); $("chooser").click(); });
     $("chooser").addEventListener("change", (e) => {
       if (e.target.files[0]) openFile(e.target.files[0]);
