@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Builds the editor for the browser with Debian's emscripten into build-web/
-# and serves the page at http://127.0.0.1:8080/ (Ctrl-C stops the server).
+# and serves the page at http://127.0.0.1:8080/ (Ctrl-C stops the server),
+# as a static host would: without isolation headers (the page's service
+# worker adds them).
 #   scripts/web.sh [--port N]     build, then serve on port N
+#   scripts/web.sh --headers      serve with the isolation headers
 #   scripts/web.sh --build-only   build only: the page is build-web/site/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=8080
 serve=1
+plain=--plain
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) [ $# -ge 2 ] || { echo "web.sh: --port needs a number" >&2; exit 2; }; port=$2; shift 2 ;;
     --port=*) port=${1#--port=}; shift ;;
     --build-only) serve=0; shift ;;
-    -h|--help) sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --headers) plain=; shift ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option '$1'" >&2; exit 2 ;;
   esac
 done
@@ -57,9 +62,12 @@ rm -rf "$site.new"
 mkdir -p "$site.new"
 "$out/fontdump" "$site.new/font.bin"
 cp "$out/cmake/vordane.js" "$out/cmake/vordane.wasm" "$out/cmake/vordane.worker.js" \
-   src/host/web/index.html src/host/web/page.js src/host/web/worklet.js "$site.new/"
+   src/host/web/index.html src/host/web/page.js src/host/web/worklet.js src/host/web/sw.js \
+   src/host/web/manifest.webmanifest "$site.new/"
+cp dist/icons/vordane.svg "$site.new/icon.svg"
+cp dist/icons/256x256/vordane.png "$site.new/icon-256.png"
 rm -rf "$site"
 mv "$site.new" "$site"
 echo "The page: $site/ ($(du -cb "$site"/*.js "$site"/*.wasm | tail -n 1 | cut -f1) bytes of script and WebAssembly)"
 [ "$serve" = 1 ] || exit 0
-exec python3 src/host/web/serve.py --port "$port" "$site"
+exec python3 src/host/web/serve.py --port "$port" $plain "$site"

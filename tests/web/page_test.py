@@ -12,6 +12,7 @@ import argparse
 import os
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -135,14 +136,15 @@ class Page(unittest.TestCase):
 
     # --- helpers ---
 
-    def open(self, query="", fresh=True):
+    def open(self, query="", fresh=True, url=None):
         """Loads the page, with the browser's storage emptied first unless
         `fresh` is false, and waits for its first screen."""
         d = self.driver
+        url = url or self.url
         if fresh:
             d.get("about:blank")
-            d.execute_cdp_cmd("Storage.clearDataForOrigin", {"origin": self.url.rstrip("/"), "storageTypes": "all"})
-        d.get(self.url + query)
+            d.execute_cdp_cmd("Storage.clearDataForOrigin", {"origin": url.rstrip("/"), "storageTypes": "all"})
+        d.get(url + query)
         for _ in range(400):
             if d.execute_script("return window.vordane && window.vordane.ready"):
                 return d.execute_script("return window.vordane.ready")
@@ -286,6 +288,38 @@ class Page(unittest.TestCase):
         self.assertTrue(d.execute_script("return window.stillHere === true"), "F5 reloaded the page")
         self.assertEqual(d.execute_script("return document.activeElement.id"), "canvas")
         self.assertEqual(self.dump(), headless(script_codes('F1 "z" Space Enter F5 "x"'))[0])
+
+    def test_a_plain_static_server_serves_it_and_then_none(self):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        server = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port),
+                                   "--directory", ARGS.site], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        url = f"http://127.0.0.1:{port}/"
+        try:
+            self.until(lambda: self.listening(port), "the static server")
+            # The service worker adds the isolation and the page reloads once.
+            self.open(url=url)
+            d = self.driver
+            self.assertTrue(d.execute_script("return crossOriginIsolated && !!navigator.serviceWorker.controller"))
+            self.keys(script_codes('F1 "z"'))
+            self.assertEqual(self.dump(), headless(script_codes('F1 "z"'))[0])
+        finally:
+            server.terminate()
+            server.wait()
+        # No server: the page as it was kept, and the work left in it.
+        self.open(fresh=False, url=url)
+        self.assertIn("Recover unsaved changes?", self.row0())
+        # From a file: how to serve it, in one line.
+        self.driver.get("file://" + os.path.abspath(os.path.join(ARGS.site, "index.html")))
+        self.until(lambda: "python3 -m http.server" in self.status(), "the line about serving")
+
+    def listening(self, port):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return True
+        except OSError:
+            return False
 
     def test_a_dropped_or_chosen_song_opens(self):
         self.open()

@@ -646,11 +646,41 @@
     });
   }
 
-  async function boot() {
-    if (!crossOriginIsolated) {
-      status("This page needs to be served with cross-origin isolation (scripts/web.sh serves it so).");
-      return;
+  // Isolation, which a static host does not send: the service worker adds
+  // it, from the next load on. True when the page goes on as it is.
+  async function isolate() {
+    if (crossOriginIsolated) return true;
+    if (location.protocol === "file:") {
+      status("Opened as a file: serve this folder over HTTP (python3 -m http.server in it) and open http://localhost:8000/.");
+      return false;
     }
+    if (!("serviceWorker" in navigator)) {
+      status("This browser cannot run the page here: it needs cross-origin isolation or a service worker.");
+      return false;
+    }
+    const once = "vordane-isolating";
+    try {
+      await navigator.serviceWorker.register("sw.js");
+      await navigator.serviceWorker.ready;
+    } catch (e) {
+      status("The page's service worker did not start: " + (e.message || e));
+      return false;
+    }
+    if (sessionStorage.getItem(once)) {
+      sessionStorage.removeItem(once);
+      status("This browser did not isolate the page: it needs the cross-origin isolation headers.");
+      return false;
+    }
+    sessionStorage.setItem(once, "1");
+    location.reload();
+    return false;
+  }
+
+  async function boot() {
+    if (!(await isolate())) return;
+    sessionStorage.removeItem("vordane-isolating");
+    // Kept up to date (and the page kept for offline use) on any host.
+    if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
     const font = fetch("font.bin").then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error("no font.bin"))));
     [M, glyphs] = await Promise.all([VordaneModule(), font.then((b) => new Uint8Array(b))]);
     M.FS.mkdir(DIR);
