@@ -321,6 +321,30 @@ class Page(unittest.TestCase):
         except OSError:
             return False
 
+    def test_the_screen_fills_the_space_at_any_zoom(self):
+        d = self.driver
+        self.open()
+        try:
+            for width, height, ratio in ((1280, 800, 1), (1280, 800, 1.5), (900, 1200, 2)):
+                with self.subTest(width=width, ratio=ratio):
+                    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+                    self.until(lambda: d.execute_script("return devicePixelRatio") == ratio, "the zoom")
+                    time.sleep(0.2)
+                    box, shown, backing = d.execute_script("""
+                        const b = document.getElementById('screen').getBoundingClientRect();
+                        const c = document.getElementById('canvas');
+                        const r = c.getBoundingClientRect();
+                        return [[b.width, b.height], [r.width, r.height], [c.width, c.height]];""")
+                    # One side fills the space, the other keeps the aspect.
+                    self.assertTrue(abs(shown[0] - box[0]) < 1 or abs(shown[1] - box[1]) < 1, (box, shown))
+                    self.assertAlmostEqual(shown[0] / shown[1], 640 / 400, places=2)
+                    # The sharp part: the largest whole scale of device pixels.
+                    self.assertEqual(backing[0], 640 * max(1, int(shown[0] * ratio // 640)))
+                    self.assertEqual(backing[0] / backing[1], 640 / 400)
+        finally:
+            d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_a_dropped_or_chosen_song_opens(self):
         self.open()
         _, made = headless(script_codes('Enter "00" F1 "zxc" F10'), song="TUNE", files=("data/VORDANE.DAT",))

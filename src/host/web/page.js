@@ -22,7 +22,12 @@
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("canvas");
-  const draw = canvas.getContext("2d", { alpha: false });
+  const shown = canvas.getContext("2d", { alpha: false });
+  // The page at 640 x 400, copied onto the canvas at a whole scale.
+  const page = document.createElement("canvas");
+  page.width = WIDTH;
+  page.height = HEIGHT;
+  const draw = page.getContext("2d", { alpha: false });
   const image = draw.createImageData(WIDTH, HEIGHT);
   const pixels = new Uint32Array(image.data.buffer);
   // ImageData is RGBA in memory: as a little-endian word, 0xAABBGGRR.
@@ -365,16 +370,31 @@
       drawn[i + 1] = page[i + 1];
       changed = true;
     }
-    if (changed) draw.putImageData(image, 0, 0);
+    if (changed) {
+      draw.putImageData(image, 0, 0);
+      copyScreen();
+    }
     if (!window.vordane.ready) window.vordane.ready = performance.now();
   }
 
-  // The largest whole scale of device pixels that fits, else shrunk to fit.
+  function copyScreen() {
+    shown.imageSmoothingEnabled = false;
+    shown.drawImage(page, 0, 0, canvas.width, canvas.height);
+  }
+
+  // The space below the bar filled, the aspect kept: the canvas holds the
+  // page at the largest whole scale of device pixels that fits (sharp), and
+  // the browser scales the rest smoothly. Zoom changes the pixel ratio.
   function fit() {
     const box = $("screen").getBoundingClientRect();
     const dpr = window.devicePixelRatio || 1;
-    let scale = Math.floor(Math.min((box.width * dpr) / WIDTH, (box.height * dpr) / HEIGHT));
-    let width = scale >= 1 ? (WIDTH * scale) / dpr : Math.min(box.width, (box.height * WIDTH) / HEIGHT);
+    const width = Math.max(1, Math.min(box.width, (box.height * WIDTH) / HEIGHT));
+    const scale = Math.max(1, Math.floor((width * dpr) / WIDTH));
+    if (canvas.width !== WIDTH * scale) {
+      canvas.width = WIDTH * scale;
+      canvas.height = HEIGHT * scale;
+      copyScreen();
+    }
     canvas.style.width = width + "px";
     canvas.style.height = (width * HEIGHT) / WIDTH + "px";
   }
@@ -385,7 +405,14 @@
 
   // About 60 looks a second, as the window takes them; an animation frame
   // each time would keep the browser drawing.
+  let fitRatio = 0;
+
   function frame() {
+    // A new pixel ratio (zoom, another display) may come without a resize.
+    if (window.devicePixelRatio !== fitRatio) {
+      fitRatio = window.devicePixelRatio;
+      fit();
+    }
     if (running) {
       drawScreen();
       const busy = M._page_busy(w) !== 0;
