@@ -52,10 +52,11 @@ std::string copydir(Vordane& v) { return pc_dos_state_dir(*v.pc) + "autosave/"; 
 
 // The song file of an image, with the whole order list it holds (up to 128
 // entries, as a song file may carry), and the trailer.
-std::vector<uint8_t> copybytes(const Image& img) {
+std::vector<uint8_t> filebytes(const Image& img, uint8_t most) {
   const uint8_t* h = img.head.data();
   uint8_t L = 0;
-  while (L < 128 && h[HEADORD + L] != 255) L++;
+  while (L < most && h[HEADORD + L] != 255) L++;
+  if (L == 0 && most == 64) return {};
   uint16_t patoff[128];
   for (int p = 0; p < 128; p++) patoff[p] = get16(h + HEADPATOFF + 2 * p);
   unsigned end = unsigned(img.store.size());
@@ -63,6 +64,11 @@ std::vector<uint8_t> copybytes(const Image& img) {
   std::vector<uint8_t> b = songfilebytes(h + HEADINSN, h[HEADTEMPO], h + HEADORD, L, patoff, h + HEADINS,
                                          img.store.data(), D);
   b.insert(b.end(), img.trailer.begin(), img.trailer.end());
+  return b;
+}
+
+std::vector<uint8_t> copybytes(const Image& img) {
+  std::vector<uint8_t> b = filebytes(img, 128);
   size_t n = b.size();
   b.resize(n + TRAILER);
   put32(&b[n], uint32_t(n));
@@ -133,8 +139,21 @@ bool writecopy(Vordane& v, const Image& img) {
   return pc_dos_close(pc, h);
 }
 
+// The host's asks: F10's bytes now (at most 64 order entries, none without
+// an order list), the copy now.
+static void answer(Vordane& v, int asks) {
+  Image img;
+  songimage(v, img, true);
+  if (asks & PC_ASK_SONG) pc_answer(*v.pc, {PC_ASK_SONG, v.musf, filebytes(img, 64)});
+  if (asks & PC_ASK_COPY) {
+    bool unsaved = !v.copyname.empty() && (img.head != v.saved.head || img.store != v.saved.store);
+    pc_answer(*v.pc, {PC_ASK_COPY, v.copyname, unsaved ? copybytes(img) : std::vector<uint8_t>{}});
+  }
+}
+
 void keepwait(Vordane& v) {
   if (pc_off_requested(*v.pc)) endnow(v);
+  if (int asks = pc_take_asks(*v.pc)) answer(v, asks);
   if (v.copydue == 0 || v.pc->sample < v.copydue) return;
   Image img;
   songimage(v, img, true);

@@ -42,7 +42,7 @@ bool savesong(Vordane& v) {
   // Another program, or another editor on the same song, may have written
   // the file since this one read or saved it.
   if (orderlength(v) > 0 && v.ondisk.taken && !samefile(stampfile(*v.pc, v.musf), v.ondisk) &&
-      !ask(v, "  Song changed on disk. Save over it?"))
+      !ask(v, ("  Song changed " + v.pc->other_writers + ". Save over it?").c_str()))
     return false;
   SongSave r = savefile(v, *v.pc);
   if (!r.stored) notstored(v);

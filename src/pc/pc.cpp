@@ -326,7 +326,7 @@ static bool read_once(Pc& pc, bool notes, PcInput* in) {
   step_aside(pc);
   if (is_off(pc)) throw PcPowerOff{};
   if (take()) return true;
-  if (pc_off_requested(pc)) return false;
+  if (pc_off_requested(pc) || pc_asks(pc) != 0) return false;
   wait_for_key(pc);
   if (is_off(pc)) throw PcPowerOff{};
   return take();
@@ -354,6 +354,43 @@ bool pc_off_requested(Pc& pc) {
   return pc.off_request;
 }
 
+void pc_ask(Pc& pc, int what) {
+  {
+    std::lock_guard<std::mutex> g(pc.key_lock);
+    pc.asks |= what;
+  }
+  pc.key_wake.notify_all();
+}
+
+int pc_asks(Pc& pc) {
+  std::lock_guard<std::mutex> g(pc.key_lock);
+  return pc.asks;
+}
+
+int pc_take_asks(Pc& pc) {
+  std::lock_guard<std::mutex> g(pc.key_lock);
+  int a = pc.asks;
+  pc.asks = 0;
+  return a;
+}
+
+void pc_answer(Pc& pc, PcAnswer a) {
+  std::lock_guard<std::mutex> g(pc.key_lock);
+  std::erase_if(pc.answers, [&](const PcAnswer& old) { return old.what == a.what; });
+  pc.answers.push_back(std::move(a));
+}
+
+bool pc_take_answer(Pc& pc, int what, PcAnswer* a) {
+  std::lock_guard<std::mutex> g(pc.key_lock);
+  for (auto i = pc.answers.begin(); i != pc.answers.end(); ++i)
+    if (i->what == what) {
+      *a = std::move(*i);
+      pc.answers.erase(i);
+      return true;
+    }
+  return false;
+}
+
 void pc_switch_off(Pc& pc) {
   {
     std::lock_guard<std::mutex> g(pc.key_lock);
@@ -366,7 +403,7 @@ void pc_wait_threaded(Pc& pc, PcWait what) {
   std::unique_lock<std::mutex> g(pc.key_lock);
   if (what == PC_WAIT_KEY) {
     pc.key_wake.wait_for(g, std::chrono::milliseconds(250), [&] {
-      return pc.power_off || pc.off_request || pc.key_count > 0 || pc.note_count > 0;
+      return pc.power_off || pc.off_request || pc.asks != 0 || pc.key_count > 0 || pc.note_count > 0;
     });
   } else {
     // The clock notifies after every tick; the caller checks the tick count

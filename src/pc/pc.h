@@ -115,6 +115,18 @@ struct PcFile {
   SafeFile out;
 };
 
+// What a host may ask of the program between keys (the browser's page,
+// which keeps the files itself and cannot wait for the program when it is
+// left): the song file as F10 would write it now, or the recovery copy of
+// the unsaved work. The program answers at its next key read; no bytes:
+// no song file (an empty order list), or nothing unsaved.
+enum PcAsk { PC_ASK_SONG = 1, PC_ASK_COPY = 2 };
+struct PcAnswer {
+  int what;
+  std::string path;  // where the bytes belong
+  std::vector<uint8_t> bytes;
+};
+
 struct Pc {
   // Text video memory at segment 0xB800: cell (row, column) at
   // row * 160 + column * 2, character then attribute.
@@ -181,6 +193,11 @@ struct Pc {
 
   bool power_off;
   bool off_request;  // the host asks the program to end (a signal): under key_lock
+  int asks = 0;             // PcAsk bits not yet taken: under key_lock
+  std::vector<PcAnswer> answers;  // under key_lock
+  // Who else writes the user's files, as the editor says it: "on disk", or
+  // the browser's "in another tab".
+  std::string other_writers = "on disk";
   PcHost host;
 
   // What a host's own line over row 0 (the missing sound) waits for, under
@@ -301,6 +318,13 @@ void pc_switch_off(Pc& pc);
 // hosts press it when a signal ends them).
 void pc_request_off(Pc& pc);
 bool pc_off_requested(Pc& pc);
+// The host asks (the key read comes back); the program takes the asks and
+// answers each; the host takes an answer of `what` (false: none yet).
+void pc_ask(Pc& pc, int what);
+int pc_asks(Pc& pc);  // without taking them
+int pc_take_asks(Pc& pc);
+void pc_answer(Pc& pc, PcAnswer a);
+bool pc_take_answer(Pc& pc, int what, PcAnswer* a);
 
 // The wait of a host that runs the clock from other threads: sleeps until a
 // key or a note arrives, a tick passes or the PC is switched off; a key wait

@@ -12,6 +12,7 @@ import argparse
 import os
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -135,14 +136,15 @@ class Page(unittest.TestCase):
 
     # --- helpers ---
 
-    def open(self, query="", fresh=True):
+    def open(self, query="", fresh=True, url=None):
         """Loads the page, with the browser's storage emptied first unless
         `fresh` is false, and waits for its first screen."""
         d = self.driver
+        url = url or self.url
         if fresh:
             d.get("about:blank")
-            d.execute_cdp_cmd("Storage.clearDataForOrigin", {"origin": self.url.rstrip("/"), "storageTypes": "all"})
-        d.get(self.url + query)
+            d.execute_cdp_cmd("Storage.clearDataForOrigin", {"origin": url.rstrip("/"), "storageTypes": "all"})
+        d.get(url + query)
         for _ in range(400):
             if d.execute_script("return window.vordane && window.vordane.ready"):
                 return d.execute_script("return window.vordane.ready")
@@ -178,6 +180,24 @@ class Page(unittest.TestCase):
             data = f.read()
         os.remove(path)
         return data
+
+    def stored(self, name):
+        """A file's bytes in the browser's storage (not the page's folder)."""
+        got = self.driver.execute_async_script(
+            "window.vordane.stored(arguments[0]).then((b) => arguments[1](b && Array.from(b)))", name)
+        return None if got is None else bytes(got)
+
+    def stored_names(self):
+        return self.driver.execute_async_script("""
+            const done = arguments[0];
+            const r = indexedDB.open('vordane-files');
+            r.onsuccess = () => {
+                const q = r.result.transaction('files').objectStore('files').getAllKeys();
+                q.onsuccess = () => { r.result.close(); done(q.result); };
+            };""")
+
+    def row0(self):
+        return (self.dump() or "").splitlines()[0] if self.dump() else ""
 
     # --- tests ---
 
@@ -270,6 +290,80 @@ class Page(unittest.TestCase):
         self.assertNotIn("F11", page)
         self.assertEqual(page, headless([NAMED["F9"]])[0])
 
+    def test_the_keys_stay_the_editors_after_a_click_on_the_bar(self):
+        self.open()
+        d = self.driver
+        d.execute_script("window.stillHere = true")
+        d.find_element(By.ID, "save-song").click()
+        self.downloaded("DEMO.QRX")
+        self.assertEqual(d.execute_script("return document.activeElement.id"), "canvas")
+        # Focus put on a button by hand: its keys are still the editor's.
+        d.execute_script("document.getElementById('save-song').focus()")
+        ActionChains(d).send_keys(Keys.F1).send_keys("z").send_keys(Keys.SPACE).send_keys(Keys.ENTER) \
+            .send_keys(Keys.F5).pause(0.3).send_keys("x").perform()
+        self.keys([])
+        time.sleep(0.5)
+        self.assertEqual(os.listdir(self.downloads), [], "a key pressed the button")
+        self.assertTrue(d.execute_script("return window.stillHere === true"), "F5 reloaded the page")
+        self.assertEqual(d.execute_script("return document.activeElement.id"), "canvas")
+        self.assertEqual(self.dump(), headless(script_codes('F1 "z" Space Enter F5 "x"'))[0])
+
+    def test_a_plain_static_server_serves_it_and_then_none(self):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        server = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port),
+                                   "--directory", ARGS.site], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        url = f"http://127.0.0.1:{port}/"
+        try:
+            self.until(lambda: self.listening(port), "the static server")
+            # The service worker adds the isolation and the page reloads once.
+            self.open(url=url)
+            d = self.driver
+            self.assertTrue(d.execute_script("return crossOriginIsolated && !!navigator.serviceWorker.controller"))
+            self.keys(script_codes('F1 "z"'))
+            self.assertEqual(self.dump(), headless(script_codes('F1 "z"'))[0])
+        finally:
+            server.terminate()
+            server.wait()
+        # No server: the page as it was kept, and the work left in it.
+        self.open(fresh=False, url=url)
+        self.assertIn("Recover unsaved changes?", self.row0())
+        # From a file: how to serve it, in one line.
+        self.driver.get("file://" + os.path.abspath(os.path.join(ARGS.site, "index.html")))
+        self.until(lambda: "python3 -m http.server" in self.status(), "the line about serving")
+
+    def listening(self, port):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return True
+        except OSError:
+            return False
+
+    def test_the_screen_fills_the_space_at_any_zoom(self):
+        d = self.driver
+        self.open()
+        try:
+            for width, height, ratio in ((1280, 800, 1), (1280, 800, 1.5), (900, 1200, 2)):
+                with self.subTest(width=width, ratio=ratio):
+                    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+                    self.until(lambda: d.execute_script("return devicePixelRatio") == ratio, "the zoom")
+                    time.sleep(0.2)
+                    box, shown, backing = d.execute_script("""
+                        const b = document.getElementById('screen').getBoundingClientRect();
+                        const c = document.getElementById('canvas');
+                        const r = c.getBoundingClientRect();
+                        return [[b.width, b.height], [r.width, r.height], [c.width, c.height]];""")
+                    # One side fills the space, the other keeps the aspect.
+                    self.assertTrue(abs(shown[0] - box[0]) < 1 or abs(shown[1] - box[1]) < 1, (box, shown))
+                    self.assertAlmostEqual(shown[0] / shown[1], 640 / 400, places=2)
+                    # The sharp part: the largest whole scale of device pixels.
+                    self.assertEqual(backing[0], 640 * max(1, int(shown[0] * ratio // 640)))
+                    self.assertEqual(backing[0] / backing[1], 640 / 400)
+        finally:
+            d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_a_dropped_or_chosen_song_opens(self):
         self.open()
         _, made = headless(script_codes('Enter "00" F1 "zxc" F10'), song="TUNE", files=("data/VORDANE.DAT",))
@@ -322,6 +416,81 @@ class Page(unittest.TestCase):
         self.assertEqual(wav_frames(wav), wav_frames(player))
         self.assertEqual(wav[44:], player[44:])
         self.assertRegex(self.status(), r"DEMO\.wav: 65\.4 s")
+
+    def test_two_tabs_keep_each_others_saves(self):
+        d = self.driver
+        self.open()
+        demo = self.stored("DEMO.QRX")
+        a = d.current_window_handle
+        # Tab B opens on the demo, before tab A saves anything.
+        d.switch_to.new_window("tab")
+        self.open("", fresh=False)
+        b = d.current_window_handle
+        try:
+            d.switch_to.window(a)
+            self.open("?song=NEWA", fresh=False)
+            self.keys(script_codes('Enter "00" F1 "zxc" F10'))
+            newa = self.stored("NEWA.QRX")
+            self.assertIsNotNone(newa)
+            d.switch_to.window(b)
+            self.keys(script_codes("F1"))
+            self.assertTrue(self.stored("NEWA.QRX") == newa, "a key in another tab kept the new song")
+            # Tab A saves the demo; tab B's keys leave it, and its F10 asks.
+            d.switch_to.window(a)
+            self.open("", fresh=False)
+            self.keys(script_codes('"*" F10'))
+            saved = self.stored("DEMO.QRX")
+            self.assertTrue(saved != demo, "tab A saved the demo")
+            d.switch_to.window(b)
+            self.keys(script_codes('"x"'))
+            self.assertTrue(self.stored("DEMO.QRX") == saved)
+            self.keys(script_codes("F10"))
+            self.assertIn("Song changed in another tab. Save over it?", self.row0())
+            self.keys(script_codes('"n"'))
+            self.assertTrue(self.stored("DEMO.QRX") == saved)
+            self.keys(script_codes('F10 "y"'))
+            self.until(lambda: self.stored("DEMO.QRX") not in (saved, demo), "tab B's save")
+            self.assertTrue(self.stored("NEWA.QRX") == newa)
+        finally:
+            d.switch_to.window(b)
+            d.close()
+            d.switch_to.window(a)
+
+    def test_unsaved_work_is_offered_back_after_a_reload(self):
+        # Left at once: the page writes the copy as it goes.
+        for trial in range(5):
+            with self.subTest(trial=trial):
+                self.open()
+                self.keys(script_codes('F1 "zsx"'))
+                self.open("", fresh=False)
+                self.until(lambda: "Recover unsaved changes?" in self.row0(), "the question")
+        # The copy of every 30 s is in storage within a second.
+        self.open()
+        self.keys(script_codes('F1 "zsx"'))
+        self.driver.find_element(By.ID, "save-song").click()
+        before = self.downloaded("DEMO.QRX")
+        time.sleep(31)
+        self.assertTrue(any(n.startswith("autosave/DEMO.QRX-") for n in self.stored_names()), self.stored_names())
+        self.open("", fresh=False)
+        self.until(lambda: "Recover unsaved changes?" in self.row0(), "the question")
+        self.keys(script_codes('"y"'))
+        self.driver.find_element(By.ID, "save-song").click()
+        self.assertTrue(self.downloaded("DEMO.QRX") == before, "the work recovered whole")
+
+    def test_download_song_gives_what_f10_would_write_now(self):
+        self.open()
+        self.keys(script_codes('"*" F1 "zx"'))
+        self.driver.find_element(By.ID, "save-song").click()
+        now = self.downloaded("DEMO.QRX")
+        self.assertTrue(now != self.file("DEMO.QRX"), "the download is not the saved file")
+        self.keys(script_codes("F10"))
+        self.assertTrue(self.file("DEMO.QRX") == now, "F10 wrote what was downloaded")
+        # No order list: no song file, as F10 says.
+        self.open("?song=EMPTY", fresh=False)
+        self.driver.find_element(By.ID, "save-song").click()
+        self.until(lambda: "order list is empty" in self.status(), "the refusal")
+        time.sleep(0.5)
+        self.assertFalse(os.path.exists(os.path.join(self.downloads, "EMPTY.QRX")))
 
 
 def main():

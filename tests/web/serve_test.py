@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The page's server: a NUL in the path is a bad request (no traceback), the
 Server header names no Python version, the page's files come with their
-isolation headers."""
+isolation headers (and without them under --plain)."""
 
 import http.client
 import os
@@ -42,9 +42,20 @@ with tempfile.TemporaryDirectory() as site:
     finally:
         server.terminate()
         _, err = server.communicate(timeout=10)
+    # --plain: as a static host, no isolation (the service worker adds it).
+    server = subprocess.Popen([sys.executable, serve, "--port", "0", "--quiet", "--plain", site],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        port = int(server.stdout.readline().split("127.0.0.1:")[1].split("/")[0])
+        r = get("/index.html")
+        if r.status != 200 or r.getheader("Cross-Origin-Embedder-Policy") is not None:
+            failures.append(f"--plain index.html: {r.status} {r.getheaders()}")
+    finally:
+        server.terminate()
+        server.communicate(timeout=10)
     if "Traceback" in err:
         failures.append("a traceback on stderr:\n" + err)
     if failures:
         print("\n".join(failures))
         sys.exit(1)
-    print("serve: 4 passed, 0 failed")
+    print("serve: 5 passed, 0 failed")

@@ -3,6 +3,7 @@
 // through, as the player does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -100,6 +101,49 @@ TEST(WebHost, QuitEndsWithTheLastWordsAndKeepsTheFiles) {
   web_finish(*w);
   EXPECT_EQ(w->last_words, "\nBye\n");
   EXPECT_GT(readbytes(t / "NEW.QRX").size(), 600u);
+}
+
+// The page's asks: F10's bytes now and the recovery copy, without saving;
+// nothing for an empty order list or no unsaved work.
+PcAnswer asked(Web& w, int what) {
+  web_ask(w, what);
+  for (int i = 0; i < 5000 && !web_take_answer(w, what); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return w.answer;
+}
+
+TEST(WebHost, AsksGiveTheSongAsF10WouldWriteItAndTheCopy) {
+  TempDir t;
+  writebytes(t / "VORDANE.DAT", readbytes(VORDANE_SOURCE_DIR "/data/VORDANE.DAT"));
+  auto w = start(t.dir, "NEW");
+  ASSERT_TRUE(settle(*w));
+  EXPECT_TRUE(asked(*w, PC_ASK_SONG).bytes.empty());
+  EXPECT_TRUE(asked(*w, PC_ASK_COPY).bytes.empty());
+  // Order entry 00 and notes: nothing saved yet.
+  std::vector<uint16_t> edit = {0x1C0D, 0x0B30, 0x0B30, 0x3B00, 0x2C7A, 0x2D78};
+  web_script(*w, edit.data(), edit.size());
+  ASSERT_TRUE(settle(*w));
+  PcAnswer song = asked(*w, PC_ASK_SONG), copy = asked(*w, PC_ASK_COPY);
+  EXPECT_EQ(song.path, t / "NEW.QRX");
+  EXPECT_NE(copy.path.find("/autosave/NEW.QRX-"), std::string::npos) << copy.path;
+  ASSERT_GT(song.bytes.size(), 600u);
+  EXPECT_EQ(copy.bytes.size(), song.bytes.size() + 8);
+  EXPECT_TRUE(std::equal(song.bytes.begin(), song.bytes.end(), copy.bytes.begin()));
+  std::vector<std::string> files = listdir(t.dir);
+  EXPECT_EQ(std::count(files.begin(), files.end(), "NEW.QRX"), 0) << "not saved";
+  uint16_t f10 = 0x4400;
+  web_script(*w, &f10, 1);
+  ASSERT_TRUE(settle(*w));
+  EXPECT_TRUE(readbytes(t / "NEW.QRX") == song.bytes);
+  EXPECT_TRUE(asked(*w, PC_ASK_COPY).bytes.empty());
+  // Another tab saves over it: F10 asks first, in the browser's words.
+  SongParts other;
+  other.tempo = 5;
+  writebytes(t / "NEW.QRX", songfile(other));
+  std::vector<uint16_t> more = {0x2E63, 0x4400};
+  web_script(*w, more.data(), more.size());
+  ASSERT_TRUE(settle(*w));
+  EXPECT_NE(web_dump(*w).find("Song changed in another tab. Save over it?"), std::string::npos);
+  stop(*w);
 }
 
 struct Wav {

@@ -35,6 +35,12 @@ EMSCRIPTEN_KEEPALIVE int page_ended(Web* w) { return web_ended(*w); }
 EMSCRIPTEN_KEEPALIVE void page_switch_off(Web* w) { web_switch_off(*w); }
 EMSCRIPTEN_KEEPALIVE void page_finish(Web* w) { web_finish(*w); }
 
+EMSCRIPTEN_KEEPALIVE void page_ask(Web* w, int what) { web_ask(*w, what); }
+EMSCRIPTEN_KEEPALIVE int page_take_answer(Web* w, int what) { return web_take_answer(*w, what); }
+EMSCRIPTEN_KEEPALIVE const uint8_t* page_answer_bytes(Web* w) { return w->answer.bytes.data(); }
+EMSCRIPTEN_KEEPALIVE int page_answer_size(Web* w) { return int(w->answer.bytes.size()); }
+EMSCRIPTEN_KEEPALIVE const char* page_answer_path(Web* w) { return w->answer.path.c_str(); }
+
 // Valid once the program has ended.
 EMSCRIPTEN_KEEPALIVE const char* page_last_words(Web* w) { return w->last_words.c_str(); }
 

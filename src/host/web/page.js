@@ -22,7 +22,12 @@
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("canvas");
-  const draw = canvas.getContext("2d", { alpha: false });
+  const shown = canvas.getContext("2d", { alpha: false });
+  // The page at 640 x 400, copied onto the canvas at a whole scale.
+  const page = document.createElement("canvas");
+  page.width = WIDTH;
+  page.height = HEIGHT;
+  const draw = page.getContext("2d", { alpha: false });
   const image = draw.createImageData(WIDTH, HEIGHT);
   const pixels = new Uint32Array(image.data.buffer);
   // ImageData is RGBA in memory: as a little-endian word, 0xAABBGGRR.
@@ -69,22 +74,239 @@
     M.FS.rename(temp, path);
   }
 
-  // The browser's storage follows the folder, one sync after another.
-  function store() {
-    stored = stored.then(() => new Promise((done) => {
-      M.FS.syncfs(false, (err) => {
-        if (err) status("Not kept in the browser's storage: " + (err.message || err));
-        done();
-      });
-    }));
-    return stored;
+  // --- the browser's storage ---
+  // Each file of DIR is one record of IndexedDB, written as soon as the
+  // program (or the page) closes, renames or deletes it: a tab writes only
+  // what it changed itself, so two tabs cannot undo each other's work. The
+  // other tabs hear of each write and take the file into their own folder,
+  // where the editor sees at F10 that its song changed.
+  const DB = "vordane-files", STORE = "files";
+  const ASK_SONG = 1, ASK_COPY = 2;  // PcAsk
+  let db = null;
+  let writes = [];               // transactions not yet complete
+  const pending = new Set();     // names changed here and not yet written
+  let flushTimer = 0;
+  let quiet = 0;                 // writes that came from storage
+  const channel = "BroadcastChannel" in window ? new BroadcastChannel(DB) : null;
+
+  function request(r) {
+    return new Promise((done, fail) => { r.onsuccess = () => done(r.result); r.onerror = () => fail(r.error); });
   }
 
-  function load() {
-    return new Promise((done) => M.FS.syncfs(true, (err) => {
-      if (err) status("The browser's storage could not be read: " + (err.message || err));
-      done();
-    }));
+  function openDb(name, upgrade) {
+    const r = indexedDB.open(name, 1);
+    r.onupgradeneeded = () => upgrade(r.result);
+    return request(r);
+  }
+
+  function absolute(path) {
+    path = String(path);
+    if (!path.startsWith("/")) path = M.FS.cwd().replace(/\/$/, "") + "/" + path;
+    const parts = [];
+    for (const p of path.split("/")) {
+      if (p === "" || p === ".") continue;
+      if (p === "..") parts.pop(); else parts.push(p);
+    }
+    return "/" + parts.join("/");
+  }
+
+  // The name in storage of a path in DIR; null for what is not kept there
+  // (lock files and files half written are this tab's own).
+  function keptName(path) {
+    path = absolute(path);
+    if (!path.startsWith(DIR + "/")) return null;
+    const name = path.slice(DIR.length + 1);
+    return /\.lock$|\.tmp-/.test(name) ? null : name;
+  }
+
+  function changed(path) {
+    const name = quiet ? null : keptName(path);
+    if (name === null) return;
+    pending.add(name);
+    if (!flushTimer) flushTimer = setTimeout(store, 0);
+  }
+
+  // Every change of the program's goes through these.
+  function watchFiles() {
+    const FS = M.FS;
+    const close = FS.close, rename = FS.rename, unlink = FS.unlink, rmdir = FS.rmdir;
+    FS.close = function (stream) {
+      // Opened to write (O_WRONLY, O_RDWR): the compiler's isWrite is no getter here.
+      const path = stream.flags & 3 ? stream.path : null;
+      const r = close.apply(this, arguments);
+      if (path) changed(path);
+      return r;
+    };
+    FS.rename = function (from, to) {
+      const r = rename.apply(this, arguments);
+      changed(from);
+      changed(to);
+      return r;
+    };
+    FS.unlink = function (path) { const r = unlink.apply(this, arguments); changed(path); return r; };
+    FS.rmdir = function (path) { const r = rmdir.apply(this, arguments); changed(path); return r; };
+  }
+
+  function filesUnder(path, out) {
+    const node = M.FS.stat(path);
+    if (M.FS.isFile(node.mode)) out.push(path);
+    else if (M.FS.isDir(node.mode))
+      for (const n of M.FS.readdir(path)) if (n !== "." && n !== "..") filesUnder(path + "/" + n, out);
+    return out;
+  }
+
+  // Writes what changed, now: the transaction is begun before this returns
+  // (so it is under way when the page is left). Resolves once all writes
+  // begun so far are complete.
+  function store() {
+    clearTimeout(flushTimer);
+    flushTimer = 0;
+    if (pending.size && db) {
+      const names = [...pending];
+      pending.clear();
+      const t = db.transaction(STORE, "readwrite");
+      const files = t.objectStore(STORE);
+      for (const name of names) {
+        const path = DIR + "/" + name;
+        if (!exists(path)) {
+          files.delete(name);
+          files.delete(IDBKeyRange.bound(name + "/", name + "/\uffff"));
+          continue;
+        }
+        for (const p of filesUnder(path, [])) {
+          const kept = keptName(p);
+          if (kept !== null) files.put({ data: M.FS.readFile(p), time: M.FS.stat(p).mtime.getTime() }, kept);
+        }
+      }
+      // At once, not when the page's task ends: it may be the page's last.
+      if (t.commit) t.commit();
+      writes.push(new Promise((done) => {
+        t.oncomplete = () => { if (channel) channel.postMessage({ names }); done(); };
+        t.onerror = t.onabort = () => {
+          status("Not kept in the browser's storage: " + ((t.error && t.error.message) || t.error));
+          done();
+        };
+      }));
+    }
+    const all = writes;
+    return Promise.all(all).then(() => { writes = writes.filter((p) => !all.includes(p)); });
+  }
+
+  function mkdirs(path) {
+    let at = "";
+    for (const p of path.split("/").slice(1, -1)) {
+      at += "/" + p;
+      if (!exists(at)) M.FS.mkdir(at);
+    }
+  }
+
+  function same(a, b) {
+    return a.length === b.length && a.every((x, i) => x === b[i]);
+  }
+
+  // A record of storage into the folder (none: the file is gone), unless
+  // this tab has a change of its own to write there.
+  function take(name, record) {
+    if (pending.has(name)) return false;
+    const path = DIR + "/" + name;
+    quiet++;
+    try {
+      if (record) {
+        const old = readFile(path);
+        if (old && same(old, record.data)) return false;
+        mkdirs(path);
+        M.FS.writeFile(path, record.data);
+        M.FS.utime(path, record.time, record.time);
+      } else {
+        if (!exists(path) || !M.FS.isFile(M.FS.stat(path).mode)) return false;
+        M.FS.unlink(path);
+      }
+    } finally {
+      quiet--;
+    }
+    return true;
+  }
+
+  async function records(names) {
+    const files = db.transaction(STORE).objectStore(STORE);
+    if (!names) {
+      const [keys, values] = await Promise.all([request(files.getAllKeys()), request(files.getAll())]);
+      return keys.map((k, i) => [k, values[i]]);
+    }
+    return Promise.all(names.map(async (n) => [n, await request(files.get(n))]));
+  }
+
+  // What other tabs wrote (names: those; none: every stored file).
+  async function refresh(names) {
+    let any = false;
+    for (const [name, record] of await records(names)) any = take(name, record) || any;
+    if (any && running) listSongs();
+  }
+
+  // Storage as the page kept it before each file was a record of its own.
+  async function oldStorage() {
+    if (!indexedDB.databases || !(await indexedDB.databases()).some((d) => d.name === DIR)) return [];
+    const old = await openDb(DIR, () => {});
+    try {
+      if (!old.objectStoreNames.contains("FILE_DATA")) return [];
+      const files = old.transaction("FILE_DATA").objectStore("FILE_DATA");
+      const [keys, values] = await Promise.all([request(files.getAllKeys()), request(files.getAll())]);
+      return keys.map((k, i) => [k, values[i]]).filter(([k, v]) => k.startsWith(DIR + "/") && v.contents)
+        .map(([k, v]) => [k.slice(DIR.length + 1), { data: v.contents, time: new Date(v.timestamp).getTime() }]);
+    } finally {
+      old.close();
+    }
+  }
+
+  async function load() {
+    try {
+      db = await openDb(DB, (d) => d.createObjectStore(STORE));
+      const all = await records(null);
+      const old = all.length === 0 ? await oldStorage() : [];
+      for (const [name, record] of all.concat(old)) take(name, record);
+      for (const [name] of old) pending.add(name);
+    } catch (e) {
+      status("The browser's storage could not be read: " + (e.message || e));
+    }
+    if (channel) channel.onmessage = (e) => refresh(e.data.names);
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  }
+
+  // The program's answer to an ask (ASK_SONG, ASK_COPY): [path, bytes], or
+  // null when none came.
+  function answer(what) {
+    if (!M._page_take_answer(w, what)) return null;
+    const at = M._page_answer_bytes(w), n = M._page_answer_size(w);
+    return [M.UTF8ToString(M._page_answer_path(w)), M.HEAPU8.slice(at, at + n)];
+  }
+
+  async function ask(what) {
+    if (!running) return null;
+    M._page_ask(w, what);
+    let got = null;
+    await until(() => (got = answer(what)) || !running || M._page_ended(w), 5000);
+    return got;
+  }
+
+  function keepCopy(got) {
+    if (!got || got[1].length === 0 || !keptName(got[0])) return;
+    mkdirs(got[0]);
+    writeFile(got[0], got[1]);
+    store();
+  }
+
+  // Leaving the page (or only hiding it, which may be the last a phone
+  // tells): the unsaved work is written as the recovery copy at once. The
+  // program answers from its own thread, so the page may wait a little.
+  function keepNow(leaving) {
+    if (!running || endedShown) return;
+    store();
+    if (!leaving) { ask(ASK_COPY).then(keepCopy); return; }
+    M._page_ask(w, ASK_COPY);
+    const end = performance.now() + 300;
+    let got = null;
+    while (!(got = answer(ASK_COPY)) && performance.now() < end && !M._page_ended(w)) {}
+    keepCopy(got);
   }
 
   // The starter bank and the demo song, the first time.
@@ -148,16 +370,31 @@
       drawn[i + 1] = page[i + 1];
       changed = true;
     }
-    if (changed) draw.putImageData(image, 0, 0);
+    if (changed) {
+      draw.putImageData(image, 0, 0);
+      copyScreen();
+    }
     if (!window.vordane.ready) window.vordane.ready = performance.now();
   }
 
-  // The largest whole scale of device pixels that fits, else shrunk to fit.
+  function copyScreen() {
+    shown.imageSmoothingEnabled = false;
+    shown.drawImage(page, 0, 0, canvas.width, canvas.height);
+  }
+
+  // The space below the bar filled, the aspect kept: the canvas holds the
+  // page at the largest whole scale of device pixels that fits (sharp), and
+  // the browser scales the rest smoothly. Zoom changes the pixel ratio.
   function fit() {
     const box = $("screen").getBoundingClientRect();
     const dpr = window.devicePixelRatio || 1;
-    let scale = Math.floor(Math.min((box.width * dpr) / WIDTH, (box.height * dpr) / HEIGHT));
-    let width = scale >= 1 ? (WIDTH * scale) / dpr : Math.min(box.width, (box.height * WIDTH) / HEIGHT);
+    const width = Math.max(1, Math.min(box.width, (box.height * WIDTH) / HEIGHT));
+    const scale = Math.max(1, Math.floor((width * dpr) / WIDTH));
+    if (canvas.width !== WIDTH * scale) {
+      canvas.width = WIDTH * scale;
+      canvas.height = HEIGHT * scale;
+      copyScreen();
+    }
     canvas.style.width = width + "px";
     canvas.style.height = (width * HEIGHT) / WIDTH + "px";
   }
@@ -168,7 +405,14 @@
 
   // About 60 looks a second, as the window takes them; an animation frame
   // each time would keep the browser drawing.
+  let fitRatio = 0;
+
   function frame() {
+    // A new pixel ratio (zoom, another display) may come without a resize.
+    if (window.devicePixelRatio !== fitRatio) {
+      fitRatio = window.devicePixelRatio;
+      fit();
+    }
     if (running) {
       drawScreen();
       const busy = M._page_busy(w) !== 0;
@@ -201,9 +445,11 @@
     canvas.focus();
   }
 
-  function until(test) {
+  // Resolves true once test() is, false after `ms`.
+  function until(test, ms = Infinity) {
+    const end = performance.now() + ms;
     return new Promise((done) => {
-      const poll = () => (test() ? done() : setTimeout(poll, 5));
+      const poll = () => (test() ? done(true) : performance.now() > end ? done(false) : setTimeout(poll, 5));
       poll();
     });
   }
@@ -270,16 +516,23 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
 
-  function downloadSong() {
-    const bytes = readFile(DIR + "/" + song);
-    if (!bytes) { status("Not saved yet: F10 saves the song."); return; }
-    download(bytes, song, "application/octet-stream");
+  // The song file as F10 would write it now; null (and said) when there is none.
+  async function songNow() {
+    const got = await ask(ASK_SONG);
+    if (!got) { status("The editor did not answer."); return null; }
+    if (got[1].length === 0) { status("No song file: the order list is empty."); return null; }
+    return got[1];
+  }
+
+  async function downloadSong() {
+    const bytes = await songNow();
+    if (bytes) download(bytes, song, "application/octet-stream");
   }
 
   async function downloadWav() {
-    const bytes = readFile(DIR + "/" + song);
-    if (!bytes) { status("Not saved yet: F10 saves the song."); return; }
     if (rendering) return;
+    const bytes = await songNow();
+    if (!bytes) return;
     rendering = true;
     status("Rendering " + song.slice(0, -4) + "…");
     try {
@@ -291,7 +544,7 @@
       if (M._page_render_poll(w) === 2) {
         download(M.FS.readFile(wav), song.slice(0, -4) + ".wav", "audio/wav");
         const seconds = M._page_render_frames(w) / M._page_rate();
-        status(`${song.slice(0, -4)}.wav: ${seconds.toFixed(1)} s` + (unsaved() ? " (as last saved)" : ""));
+        status(`${song.slice(0, -4)}.wav: ${seconds.toFixed(1)} s`);
         M.FS.unlink(wav);
       } else {
         status("No WAV: " + M.UTF8ToString(M._page_render_why(w)));
@@ -337,8 +590,14 @@
 
   // --- keys ---
 
+  function focusScreen() {
+    if (!canvas.hidden) canvas.focus({ preventScroll: true });
+  }
+
   function onKey(e) {
-    if (!running || endedShown || e.target.closest("#bar") || e.isComposing) return;
+    // The song list takes its own keys while it has them; no button ever
+    // does: the keys are the editor's wherever the focus was left.
+    if (!running || endedShown || e.isComposing || e.target instanceof HTMLSelectElement) return;
     let mods = 0;
     if (e.shiftKey) mods |= MODS.shift;
     if (e.ctrlKey) mods |= MODS.ctrl;
@@ -350,6 +609,7 @@
     if (code === 0) return;
     // The editor's keys are the editor's, browser shortcuts or not.
     e.preventDefault();
+    if (e.target !== canvas) focusScreen();
     M._page_key(w, code);
   }
 
@@ -380,7 +640,10 @@
     window.addEventListener("keydown", onKey, true);
     window.addEventListener("resize", fit);
     $("screen").addEventListener("pointerdown", () => { startAudio(); if (running && !canvas.hidden) canvas.focus(); });
-    $("songs").addEventListener("change", (e) => openStored(e.target.value));
+    $("songs").addEventListener("change", (e) => { focusScreen(); openStored(e.target.value); });
+    // A click on a button leaves the focus where it was: on the screen.
+    $("bar").addEventListener("mousedown", (e) => { if (e.target.closest("button")) e.preventDefault(); });
+    $("bar").addEventListener("click", (e) => { if (e.target.closest("button")) focusScreen(); });
     $("open").addEventListener("click", () => { startAudio(); $("chooser").click(); });
     $("chooser").addEventListener("change", (e) => {
       if (e.target.files[0]) openFile(e.target.files[0]);
@@ -403,20 +666,52 @@
       document.body.classList.remove("dropping");
       if (e.dataTransfer.files[0]) openFile(e.dataTransfer.files[0]);
     });
+    document.addEventListener("visibilitychange", () => { if (document.hidden) keepNow(false); else refresh(null); });
+    window.addEventListener("pagehide", () => keepNow(true));
     window.addEventListener("beforeunload", (e) => {
       if (unsaved()) { e.preventDefault(); e.returnValue = ""; }
     });
   }
 
-  async function boot() {
-    if (!crossOriginIsolated) {
-      status("This page needs to be served with cross-origin isolation (scripts/web.sh serves it so).");
-      return;
+  // Isolation, which a static host does not send: the service worker adds
+  // it, from the next load on. True when the page goes on as it is.
+  async function isolate() {
+    if (crossOriginIsolated) return true;
+    if (location.protocol === "file:") {
+      status("Opened as a file: serve this folder over HTTP (python3 -m http.server in it) and open http://localhost:8000/.");
+      return false;
     }
+    if (!("serviceWorker" in navigator)) {
+      status("This browser cannot run the page here: it needs cross-origin isolation or a service worker.");
+      return false;
+    }
+    const once = "vordane-isolating";
+    try {
+      await navigator.serviceWorker.register("sw.js");
+      await navigator.serviceWorker.ready;
+    } catch (e) {
+      status("The page's service worker did not start: " + (e.message || e));
+      return false;
+    }
+    if (sessionStorage.getItem(once)) {
+      sessionStorage.removeItem(once);
+      status("This browser did not isolate the page: it needs the cross-origin isolation headers.");
+      return false;
+    }
+    sessionStorage.setItem(once, "1");
+    location.reload();
+    return false;
+  }
+
+  async function boot() {
+    if (!(await isolate())) return;
+    sessionStorage.removeItem("vordane-isolating");
+    // Kept up to date (and the page kept for offline use) on any host.
+    if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
     const font = fetch("font.bin").then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error("no font.bin"))));
     [M, glyphs] = await Promise.all([VordaneModule(), font.then((b) => new Uint8Array(b))]);
     M.FS.mkdir(DIR);
-    M.FS.mount(M.FS.filesystems.IDBFS, {}, DIR);
+    watchFiles();
     await load();
     seed();
     await store();
@@ -435,6 +730,11 @@
     dump: () => (running ? M.UTF8ToString(M._page_dump(w)) : null),
     samples: () => (M && w ? played() : 0),
     file,
+    // A file's bytes in the browser's storage, or null.
+    stored: async (name) => {
+      const r = db && (await records([name]))[0][1];
+      return r ? new Uint8Array(r.data) : null;
+    },
     ready: 0,  // when the first screen was drawn (performance.now())
   };
   boot().catch((e) => status("The editor did not start: " + (e.message || e)));

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Serves the built page on 127.0.0.1 with the headers that shared memory
 needs: the page must be cross-origin isolated for its threads and for the
-audio worklet to read the program's memory.
+audio worklet to read the program's memory. With --plain it sends none, as a
+static host does: the page's service worker adds them.
 
-    serve.py [--port N] [--quiet] DIR
+    serve.py [--port N] [--quiet] [--plain] DIR
 
 Port 0 takes a free port. The first line printed names the address."""
 
@@ -20,8 +21,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
         ".html": "text/html; charset=utf-8",
         ".bin": "application/octet-stream",
+        ".webmanifest": "application/manifest+json",
+        ".svg": "image/svg+xml",
     }
     quiet = False
+    plain = False
     # The Server header names the program, not the Python it runs on.
     server_version = "VORDANE"
     sys_version = ""
@@ -36,9 +40,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return None
 
     def end_headers(self):
-        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
-        self.send_header("Cross-Origin-Resource-Policy", "same-origin")
+        if not self.plain:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+            self.send_header("Cross-Origin-Resource-Policy", "same-origin")
         # A rebuilt page is taken at the next reload.
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
@@ -56,9 +61,11 @@ def main():
     parser = argparse.ArgumentParser(description="Serve the VORDANE page on 127.0.0.1.")
     parser.add_argument("--port", type=int, default=8080)
     parser.add_argument("--quiet", action="store_true", help="log no requests")
+    parser.add_argument("--plain", action="store_true", help="no isolation headers (the service worker adds them)")
     parser.add_argument("dir")
     args = parser.parse_args()
     Handler.quiet = args.quiet
+    Handler.plain = args.plain
     handler = functools.partial(Handler, directory=args.dir)
     try:
         server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)

@@ -25,7 +25,7 @@ void wait_key(Web& w) {
       pc_pushkey(*w.pc, code);
       return;
     }
-    if (w.off || pc_key_waiting(*w.pc)) {
+    if (w.off || pc_key_waiting(*w.pc) || pc_asks(*w.pc) != 0) {
       w.waiting = false;
       return;
     }
@@ -93,6 +93,7 @@ void web_start(Web& w, const std::string& song, CardKind card) {
   }
   w.pc = std::make_unique<Pc>();
   pc_init(*w.pc, card, PcHost{wait, &w});
+  w.pc->other_writers = "in another tab";
   w.stop = false;
   w.program = std::thread(run_program, std::ref(w));
   w.clock = std::thread(web_clock_run, std::ref(w));
@@ -103,6 +104,17 @@ void web_key(Web& w, uint16_t code) {
   pc_pushkey(*w.pc, code);
   std::lock_guard<std::mutex> g(w.lock);
   w.wake.notify_all();
+}
+
+void web_ask(Web& w, int what) {
+  if (w.pc == nullptr) return;
+  pc_ask(*w.pc, what);
+  std::lock_guard<std::mutex> g(w.lock);
+  w.wake.notify_all();
+}
+
+bool web_take_answer(Web& w, int what) {
+  return w.pc != nullptr && pc_take_answer(*w.pc, what, &w.answer);
 }
 
 void web_script(Web& w, const uint16_t* codes, size_t n) {

@@ -81,6 +81,7 @@ struct Web {
   std::string dump;
 
   WebRender render;
+  PcAnswer answer;  // the page's thread's: the last answer taken
 };
 
 // A host with no PC yet.
@@ -92,6 +93,9 @@ void web_start(Web& w, const std::string& song, CardKind card);
 
 // A key pressed on the page: into the BIOS buffer at once.
 void web_key(Web& w, uint16_t code);
+// The page asks the program (PcAsk); an answer once taken is in `answer`.
+void web_ask(Web& w, int what);
+bool web_take_answer(Web& w, int what);
 // Keys of the test interface: each delivered when the program next reads a
 // key, as a key script delivers them.
 void web_script(Web& w, const uint16_t* codes, size_t n);
