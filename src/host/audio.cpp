@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -34,16 +35,23 @@ uint64_t samples_in_ns(uint64_t ns) {
   return uint64_t((unsigned __int128)ns * 3579545u / 72000000000u);
 }
 
-// Every few milliseconds, runs the machine for the samples the wall clock
-// says have passed; the sound made on the way is dropped.
+uint64_t ns_of_samples(uint64_t samples) {
+  return uint64_t(((unsigned __int128)samples * 72000000000u + 3579544u) / 3579545u);
+}
+
+// At each tick's time, runs the machine for the samples the wall clock
+// says have passed; the sound made on the way is dropped. Waking only for
+// ticks keeps an idle machine's clock from waking hundreds of times a
+// second, and nothing between ticks is heard.
 void wall_clock(Audio& a) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point origin = Clock::now();
   const uint64_t max_lag = samples_in_ns(uint64_t{AUDIO_WALL_MAX_LAG_MS} * 1000000u);
   uint64_t done = 0;
+  Clock::time_point next = origin;
   std::unique_lock<std::mutex> g(a.lock);
   for (;;) {
-    a.wake.wait_for(g, std::chrono::milliseconds(AUDIO_WALL_STEP_MS), [&] { return a.stop; });
+    a.wake.wait_until(g, next, [&] { return a.stop; });
     if (a.stop) return;
     g.unlock();
     uint64_t ns = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin).count());
@@ -53,6 +61,11 @@ void wall_clock(Audio& a) {
     if (due - done > max_lag) done = due - max_lag;
     if (due > done) pc_clock(*a.pc, size_t(due - done), nullptr);
     done = due;
+    pc_cpu_take(*a.pc);
+    uint64_t left = pc_samples_to_tick(*a.pc);
+    pc_cpu_give(*a.pc);
+    uint64_t at = std::min<uint64_t>(ns_of_samples(due + (left ? left : 1)), ns + uint64_t{AUDIO_WALL_STEP_MS} * 1000000u);
+    next = origin + std::chrono::nanoseconds(at);
     g.lock();
   }
 }

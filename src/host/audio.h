@@ -14,7 +14,9 @@
 
 constexpr int AUDIO_RATE = 49716;        // the chip's rate, 3,579,545 / 72 rounded
 constexpr int AUDIO_FRAMES = 256;        // device buffer: about 5 ms
-constexpr int AUDIO_WALL_STEP_MS = 4;    // wall clock: how often time is brought up
+// Wall clock: time is brought up at each tick, and this often at least
+// (the timer may be programmed anew while the clock sleeps).
+constexpr int AUDIO_WALL_STEP_MS = 20;
 constexpr int AUDIO_WALL_MAX_LAG_MS = 100;  // a longer stall is skipped, not replayed
 
 struct Audio {

@@ -5,7 +5,9 @@
 // the clock on the audio callback or the wall-clock thread. Video memory is
 // read only under the CPU lock, keys go in through pc_pushkey.
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -44,6 +46,11 @@ constexpr int CURSES_UP = KEY_UP, CURSES_DOWN = KEY_DOWN, CURSES_LEFT = KEY_LEFT
 namespace {
 
 constexpr int TTY_POLL_MS = 15;        // input wait: about 60 screen updates a second
+// A page left alone this long (longer than a row of the slowest tempo) is
+// looked at only when the program has taken input or this often: every
+// wake-up of an idle editor costs CPU.
+constexpr int TTY_BUSY_MS = 5000;
+constexpr int TTY_IDLE_MS = 250;
 constexpr int TTY_ESC_DELAY_MS = 25;   // an Escape followed this soon is an Alt key
 constexpr int TTY_COLOURS = 16;
 constexpr int TTY_PAIRS = 256;         // every background with every foreground
@@ -79,6 +86,7 @@ struct Tty {
   Notice notice;                // over row 0 until the first key
   std::atomic<bool> ended;      // the program's thread is done
   int code;                     // its exit code
+  int wake[2];                  // a byte each time the program waits for a key
 };
 
 // The terminal given back, and the signal's own end.
@@ -239,18 +247,41 @@ uint16_t escape_key() {
   return code;
 }
 
-void read_key(Tty& t) {
+// Returns whether a key came or the page must be drawn again.
+bool read_key(Tty& t) {
   int c = getch();
-  if (c == ERR) return;
+  if (c == ERR) return false;
   if (c == KEY_RESIZE) {
     clear();
     t.full = true;
-    return;
+    return true;
   }
   uint16_t code = c == 27 ? escape_key() : bios_key(c);
-  if (code == 0) return;
+  if (code == 0) return false;
   pc_pushkey(*t.pc, code);
   t.notice.on = false;
+  return true;
+}
+
+// The program has done with its input (a key, a MIDI note, its own timed
+// work) and waits: the page is worth a look.
+void program_waits(void* data, PcWait what) {
+  Tty& t = *static_cast<Tty*>(data);
+  if (what == PC_WAIT_KEY) {
+    char b = 0;
+    ssize_t n = write(t.wake[1], &b, 1);  // a full pipe has a wake-up pending already
+    (void)n;
+  }
+  pc_wait_threaded(*t.pc, what);
+}
+
+// While the page is idle: a key, the program's wait or the idle period.
+void idle_wait(Tty& t) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {t.wake[0], POLLIN, 0}};
+  poll(fds, 2, TTY_IDLE_MS);
+  char drain[64];
+  while (read(t.wake[0], drain, sizeof drain) > 0) {
+  }
 }
 
 void draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
@@ -261,8 +292,9 @@ void draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
   mvadd_wch(row, col, &cell);
 }
 
-// Copies the page under the CPU lock and draws the cells that changed.
-void draw_screen(Tty& t) {
+// Copies the page under the CPU lock and draws the cells that changed;
+// returns whether any did.
+bool draw_screen(Tty& t) {
   pc_cpu_take(*t.pc);
   std::memcpy(t.snap, t.pc->video, PC_PAGE_SIZE);
   pc_cpu_give(*t.pc);
@@ -277,6 +309,7 @@ void draw_screen(Tty& t) {
   std::memcpy(t.shown, t.snap, PC_PAGE_SIZE);
   t.full = false;
   if (changed) refresh();
+  return changed;
 }
 
 }  // namespace
@@ -289,8 +322,13 @@ int tty_run(const HostOptions& o) {
     return 1;
   }
 
+  auto t = std::make_unique<Tty>();
+  if (pipe2(t->wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    std::fprintf(stderr, "vordane: %s\n", std::strerror(errno));
+    return 1;
+  }
   auto pc = std::make_unique<Pc>();
-  pc_init(*pc, o.card, PcHost{[](void* h, PcWait w) { pc_wait_threaded(*static_cast<Pc*>(h), w); }, pc.get()});
+  pc_init(*pc, o.card, PcHost{program_waits, t.get()});
   Audio audio;
   bool sound = audio_start(audio, *pc, o.audio, &why);
   if (!sound) std::fprintf(stderr, "%s\n", why.c_str());
@@ -303,6 +341,8 @@ int tty_run(const HostOptions& o) {
   catch_signals();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
+    close(t->wake[0]);
+    close(t->wake[1]);
     release_signals();
     restore_on_signal = nullptr;
     audio_stop(audio);
@@ -311,7 +351,6 @@ int tty_run(const HostOptions& o) {
   }
   start_curses();
 
-  auto t = std::make_unique<Tty>();
   t->pc = pc.get();
   t->full = true;
   t->notice.on = false;
@@ -323,20 +362,32 @@ int tty_run(const HostOptions& o) {
   std::thread program([&] {
     t->code = host_run_program(*pc, o);
     t->ended = true;
+    char b = 0;
+    ssize_t n = write(t->wake[1], &b, 1);
+    (void)n;
   });
   std::string lost;  // said once the terminal is back
   std::chrono::steady_clock::time_point asked{};
+  std::chrono::steady_clock::time_point busy = std::chrono::steady_clock::now();  // the page last changed
   while (!t->ended) {
     if (ending && asked == std::chrono::steady_clock::time_point{}) {
       pc_request_off(*pc);
       asked = std::chrono::steady_clock::now();
     }
     if (ending && std::chrono::steady_clock::now() - asked > TTY_END_WAIT) die_of(ending);
-    read_key(*t);
-    draw_screen(*t);
+    bool idle = std::chrono::steady_clock::now() - busy > std::chrono::milliseconds(TTY_BUSY_MS);
+    if (idle) {
+      idle_wait(*t);
+      timeout(0);
+    }
+    bool came = read_key(*t);
+    if (idle) timeout(TTY_POLL_MS);
+    if (draw_screen(*t) || came) busy = std::chrono::steady_clock::now();
     if (!audio_check(audio, &lost)) notice_set(t->notice, lost);
   }
   program.join();
+  close(t->wake[0]);
+  close(t->wake[1]);
   midi_stop(midi);
   audio_stop(audio);
 
