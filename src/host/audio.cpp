@@ -18,6 +18,10 @@ void audio_callback(void* data, Uint8* stream, int len) {
   Audio& a = *static_cast<Audio*>(data);
   size_t n = size_t(len) / (2 * sizeof(int16_t));
   int16_t* out = reinterpret_cast<int16_t*>(stream);
+  if (a.fill) {
+    a.fill(a.fill_data, out, n);
+    return;
+  }
   if (!a.voices_on.load(std::memory_order_relaxed) || !a.voices) {
     pc_clock(*a.pc, n, out);
     return;
@@ -59,6 +63,14 @@ void wall_clock(Audio& a) {
     // After a stall (a suspended machine, a stopped process) time goes on
     // from now instead of rushing through every tick that was missed.
     if (due - done > max_lag) done = due - max_lag;
+    if (a.fill) {
+      for (uint64_t at = done; at < due; at += AUDIO_FRAMES)
+        a.fill(a.fill_data, a.fillbuf, size_t(std::min<uint64_t>(due - at, AUDIO_FRAMES)));
+      done = due;
+      next = origin + std::chrono::nanoseconds(ns + uint64_t{AUDIO_WALL_STEP_MS} * 1000000u);
+      g.lock();
+      continue;
+    }
     if (due > done) pc_clock(*a.pc, size_t(due - done), nullptr);
     done = due;
     pc_cpu_take(*a.pc);
@@ -97,10 +109,7 @@ bool open_device(Audio& a, std::string* why) {
   return true;
 }
 
-}  // namespace
-
-bool audio_start(Audio& a, Pc& pc, bool want_audio, std::string* why) {
-  a.pc = &pc;
+bool start(Audio& a, bool want_audio, std::string* why) {
   a.device = 0;
   a.sdl_up = false;
   a.stop = false;
@@ -114,6 +123,22 @@ bool audio_start(Audio& a, Pc& pc, bool want_audio, std::string* why) {
   *why = "vordane: no sound: " + reason + "; time runs by the wall clock.";
   a.wall = std::thread(wall_clock, std::ref(a));
   return false;
+}
+
+}  // namespace
+
+bool audio_start(Audio& a, Pc& pc, bool want_audio, std::string* why) {
+  a.pc = &pc;
+  a.fill = nullptr;
+  return start(a, want_audio, why);
+}
+
+bool audio_start_frames(Audio& a, void (*fill)(void* data, int16_t* frames, size_t n), void* data,
+                        std::string* why) {
+  a.pc = nullptr;
+  a.fill = fill;
+  a.fill_data = data;
+  return start(a, true, why);
 }
 
 bool audio_check(Audio& a, std::string* why) {

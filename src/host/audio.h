@@ -37,12 +37,23 @@ struct Audio {
   void* voices_data = nullptr;
   std::atomic<bool> voices_on{false};
   int16_t voicebuf[AUDIO_FRAMES * CARD_VOICE_VALUES];
+
+  // Frames made elsewhere instead of a PC's (audio_start_frames).
+  void (*fill)(void* data, int16_t* frames, size_t n) = nullptr;
+  void* fill_data = nullptr;
+  int16_t fillbuf[2 * AUDIO_FRAMES];
 };
 
 // Starts the clock of `pc`: through the audio device when `want_audio` and
 // one opens, else by the wall clock. Returns true when the device sounds;
 // otherwise sets *why to one line saying why time runs silently.
 bool audio_start(Audio& a, Pc& pc, bool want_audio, std::string* why);
+
+// The device plays what `fill` makes, n frames of 16-bit stereo at
+// AUDIO_RATE a call, from the device's thread; without a device the frames
+// are asked for by the wall clock and dropped. As audio_start otherwise.
+bool audio_start_frames(Audio& a, void (*fill)(void* data, int16_t* frames, size_t n), void* data,
+                        std::string* why);
 
 // A device that went away (unplugged, its server gone) stops calling back,
 // and with it the machine's time: time then goes on by the wall clock.
