@@ -144,12 +144,19 @@ TEST(LogsFromElsewhere, AChipClockOfItsOwnPlaysLiveAsItRenders) {
     ASSERT_EQ(status, 0) << err;
     EXPECT_NE(err.find("through the chip alone"), std::string::npos) << err;
     Bytes raw = readbytes(t / "DEVICE.raw");
-    std::vector<int16_t> played(raw.size() / 2);
-    std::memcpy(played.data(), raw.data(), 2 * played.size());
-    ASSERT_GE(played.size(), render.frames.size());
-    EXPECT_TRUE(std::equal(render.frames.begin(), render.frames.end(), played.begin()));
-    EXPECT_EQ(std::count(played.begin() + long(render.frames.size()), played.end(), 0),
-              long(played.size() - render.frames.size()));
+    std::vector<int16_t> device(raw.size() / 2);
+    std::memcpy(device.data(), raw.data(), 2 * device.size());
+    // SDL gives a paused device silence: the sound starts where the frames
+    // stop being silent, as the render's does.
+    auto sounding = [](const std::vector<int16_t>& f) {
+      size_t i = 0;
+      while (i + 1 < f.size() && f[i] == 0 && f[i + 1] == 0) i += 2;
+      return i;
+    };
+    size_t from = sounding(render.frames), at = sounding(device), heard = render.frames.size() - from;
+    ASSERT_GE(device.size() - at, heard);
+    EXPECT_TRUE(std::equal(render.frames.begin() + long(from), render.frames.end(), device.begin() + long(at)));
+    EXPECT_EQ(size_t(std::count(device.begin() + long(at + heard), device.end(), 0)), device.size() - at - heard);
   }
 }
 
