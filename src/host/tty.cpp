@@ -5,7 +5,9 @@
 // the clock on the audio callback or the wall-clock thread. Video memory is
 // read only under the CPU lock, keys go in through pc_pushkey.
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -45,6 +47,11 @@ constexpr int CURSES_UP = KEY_UP, CURSES_DOWN = KEY_DOWN, CURSES_LEFT = KEY_LEFT
 namespace {
 
 constexpr int TTY_POLL_MS = 15;        // input wait: about 60 screen updates a second
+// A page left alone this long (longer than a row of the slowest tempo) is
+// looked at only when the program has taken input or this often: every
+// wake-up of an idle editor costs CPU.
+constexpr int TTY_BUSY_MS = 5000;
+constexpr int TTY_IDLE_MS = 250;
 constexpr int TTY_ESC_DELAY_MS = 25;   // an Escape followed this soon is an Alt key
 constexpr int TTY_COLOURS = 16;
 constexpr int TTY_PAIRS = 256;         // every background with every foreground
@@ -81,6 +88,7 @@ struct Tty {
   Notice lag;                   // over row 0 while the board is behind
   std::atomic<bool> ended;      // the program's thread is done
   int code;                     // its exit code
+  int wake[2];                  // a byte each time the program waits for a key
 };
 
 // The terminal given back, and the signal's own end.
@@ -247,17 +255,41 @@ uint16_t escape_key() {
   return code;
 }
 
-void read_key(Tty& t) {
+// Returns whether a key came or the page must be drawn again.
+bool read_key(Tty& t) {
   int c = getch();
-  if (c == ERR) return;
+  if (c == ERR) return false;
   if (c == KEY_RESIZE) {
     clear();
     t.full = true;
-    return;
+    return true;
   }
   uint16_t code = c == 27 ? escape_key() : bios_key(c);
-  if (code == 0 || notice_key(t.notice)) return;  // the key that takes the notice away does nothing else
+  if (code == 0) return false;
+  if (notice_key(t.notice)) return true;  // the key that takes the notice away does nothing else
   pc_pushkey(*t.pc, code);
+  return true;
+}
+
+// The program has done with its input (a key, a MIDI note, its own timed
+// work) and waits: the page is worth a look.
+void program_waits(void* data, PcWait what) {
+  Tty& t = *static_cast<Tty*>(data);
+  if (what == PC_WAIT_KEY) {
+    char b = 0;
+    ssize_t n = write(t.wake[1], &b, 1);  // a full pipe has a wake-up pending already
+    (void)n;
+  }
+  pc_wait_threaded(*t.pc, what);
+}
+
+// While the page is idle: a key, the program's wait or the idle period.
+void idle_wait(Tty& t) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {t.wake[0], POLLIN, 0}};
+  poll(fds, 2, TTY_IDLE_MS);
+  char drain[64];
+  while (read(t.wake[0], drain, sizeof drain) > 0) {
+  }
 }
 
 void draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
@@ -268,8 +300,9 @@ void draw_cell(int row, int col, uint8_t ch, uint8_t attr) {
   mvadd_wch(row, col, &cell);
 }
 
-// Copies the page under the CPU lock and draws the cells that changed.
-void draw_screen(Tty& t) {
+// Copies the page under the CPU lock and draws the cells that changed;
+// returns whether any did.
+bool draw_screen(Tty& t) {
   pc_cpu_take(*t.pc);
   std::memcpy(t.snap, t.pc->video, PC_PAGE_SIZE);
   notice_cover(t.notice, *t.pc, t.snap);
@@ -285,6 +318,7 @@ void draw_screen(Tty& t) {
   std::memcpy(t.shown, t.snap, PC_PAGE_SIZE);
   t.full = false;
   if (changed) refresh();
+  return changed;
 }
 
 }  // namespace
@@ -297,8 +331,13 @@ int tty_run(const HostOptions& o) {
     return 1;
   }
 
+  auto t = std::make_unique<Tty>();
+  if (pipe2(t->wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    std::fprintf(stderr, "vordane: %s\n", std::strerror(errno));
+    return 1;
+  }
   auto pc = std::make_unique<Pc>();
-  pc_init(*pc, o.card, PcHost{[](void* h, PcWait w) { pc_wait_threaded(*static_cast<Pc*>(h), w); }, pc.get()});
+  pc_init(*pc, o.card, PcHost{program_waits, t.get()});
   HostBoard board;
   std::string boardline;
   bool boarded = hostboard_open(board, *pc, o.opl, &boardline);
@@ -315,6 +354,8 @@ int tty_run(const HostOptions& o) {
   catch_signals();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
+    close(t->wake[0]);
+    close(t->wake[1]);
     release_signals();
     restore_on_signal = nullptr;
     audio_stop(audio);
@@ -323,7 +364,6 @@ int tty_run(const HostOptions& o) {
   }
   start_curses();
 
-  auto t = std::make_unique<Tty>();
   t->pc = pc.get();
   t->full = true;
   t->notice.on = t->notice.shown = false;
@@ -337,17 +377,27 @@ int tty_run(const HostOptions& o) {
   std::thread program([&] {
     t->code = host_run_program(*pc, o);
     t->ended = true;
+    char b = 0;
+    ssize_t n = write(t->wake[1], &b, 1);
+    (void)n;
   });
   std::string lost;  // said once the terminal is back
   std::chrono::steady_clock::time_point asked{};
+  std::chrono::steady_clock::time_point busy = std::chrono::steady_clock::now();  // the page last changed
   while (!t->ended) {
     if (ending && asked == std::chrono::steady_clock::time_point{}) {
       pc_request_off(*pc);
       asked = std::chrono::steady_clock::now();
     }
     if (ending && std::chrono::steady_clock::now() - asked > TTY_END_WAIT) die_of(ending);
-    read_key(*t);
-    draw_screen(*t);
+    bool idle = std::chrono::steady_clock::now() - busy > std::chrono::milliseconds(TTY_BUSY_MS);
+    if (idle) {
+      idle_wait(*t);
+      timeout(0);
+    }
+    bool came = read_key(*t);
+    if (idle) timeout(TTY_POLL_MS);
+    if (draw_screen(*t) || came) busy = std::chrono::steady_clock::now();
     if (!audio_check(audio, &lost)) notice_set(t->notice, lost);
     std::string line;
     if (hostboard_news(board, &line)) notice_set(t->notice, line);
@@ -359,6 +409,8 @@ int tty_run(const HostOptions& o) {
     }
   }
   program.join();
+  close(t->wake[0]);
+  close(t->wake[1]);
   midi_stop(midi);
   audio_stop(audio);
   hostboard_close(board, *pc);

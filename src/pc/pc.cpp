@@ -397,6 +397,7 @@ void pc_switch_off(Pc& pc) {
     pc.power_off = true;
   }
   pc.key_wake.notify_all();
+  pc.tick_wake.notify_all();
 }
 
 void pc_wait_threaded(Pc& pc, PcWait what) {
@@ -409,7 +410,7 @@ void pc_wait_threaded(Pc& pc, PcWait what) {
     // The clock notifies after every tick; the caller checks the tick count
     // again, so a wake-up missed between its check and this wait costs at
     // most this short sleep.
-    pc.key_wake.wait_for(g, std::chrono::milliseconds(2));
+    pc.tick_wake.wait_for(g, std::chrono::milliseconds(2));
   }
 }
 

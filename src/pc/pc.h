@@ -141,6 +141,9 @@ struct Pc {
   // BIOS keyboard buffer; the host fills it, the program reads it.
   std::mutex key_lock;
   std::condition_variable key_wake;
+  // A wait for a tick has a wake of its own: a key wait woken by every tick
+  // would cost an idle editor a thread's wake-up 58 times a second.
+  std::condition_variable tick_wake;
   uint16_t keys[PC_KEY_BUFFER];
   size_t key_head;
   size_t key_count;

@@ -137,7 +137,7 @@ void pc_clock_voices(Pc& pc, size_t n, int16_t* out, int16_t* voices) {
   run(pc, pc.sample + n, out, voices);
   bool ticked = pc.ticks != ticks;
   pc_cpu_give(pc);
-  if (ticked) pc.key_wake.notify_all();
+  if (ticked) pc.tick_wake.notify_all();
 }
 
 namespace {
@@ -231,7 +231,7 @@ uint64_t clock_ticks(Pc& pc, uint64_t count, const TickSink& sink) {
     }
   }
   pc_cpu_give(pc);
-  pc.key_wake.notify_all();
+  pc.tick_wake.notify_all();
   return i;
 }
 

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "formats/opllog.h"
@@ -21,3 +23,20 @@
 // the frames written, or -1 with *why.
 long long chiprender(const OplLog& log, int loops, int chips, uint32_t silent, const std::string& path, int rate,
                      const volatile std::sig_atomic_t* stop, std::string* why);
+
+// The same sound made as it is asked for, a block at a time, for the audio
+// device: the frames of a render at `rate`, in the same order. The log must
+// outlive the stream. Null, with *why, when the resampler cannot be made.
+struct ChipStream;
+struct ChipStreamEnd {
+  void operator()(ChipStream* s) const;
+};
+using ChipStreamPtr = std::unique_ptr<ChipStream, ChipStreamEnd>;
+ChipStreamPtr chipstream_open(const OplLog& log, int loops, int chips, uint32_t silent, int rate, std::string* why);
+// Up to n frames into `frames`; fewer only once the sound has ended (or the
+// resampler failed). Takes at most a few blocks of the chip's work beyond
+// what is asked, so it may be called from the audio device's callback.
+size_t chipstream_read(ChipStream& s, int16_t* frames, size_t n);
+// Frames the whole sound takes, and whether the resampler failed.
+uint64_t chipstream_length(const ChipStream& s);
+bool chipstream_failed(const ChipStream& s);

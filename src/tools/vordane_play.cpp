@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -290,17 +291,13 @@ void ending(const Source& s, const Options& o) {
 std::string title(const std::string& path);
 
 // A log made at a chip clock other than the card's plays through the chip
-// alone at that clock (the PC's time is the card's clock): to a sound file,
-// or to a VGM, which keeps its clock.
+// alone at that clock (the PC's time is the card's clock): to the audio
+// device or a sound file, or to a VGM, which keeps its clock.
 bool ownclock(const Options& o, Source& s, std::string* why) {
   std::string hz = std::to_string(s.log.clock) + " Hz";
   if (o.check) {
     s.ownclock = true;
     return true;
-  }
-  if (o.output == OUT_PLAY) {
-    *why = "its chip clock of " + hz + " is not the card's: it renders to a file only (-o OUT.wav)";
-    return false;
   }
   if (o.stems) {
     *why = "its chip clock of " + hz + " is not the card's: it plays through the chip alone, without stems";
@@ -310,9 +307,72 @@ bool ownclock(const Options& o, Source& s, std::string* why) {
     *why = "its chip clock of " + hz + " has no place in a DRO or IMF file";
     return false;
   }
-  if (o.output == OUT_SOUND) say(o.file, "its chip clock of " + hz + " plays through the chip alone at that clock");
+  if (o.output != OUT_LOG) say(o.file, "its chip clock of " + hz + " plays through the chip alone at that clock");
   s.ownclock = true;
   return true;
+}
+
+// The chip alone on the audio device: the device's thread makes the frames
+// as it asks for them, those of a render at the device's rate.
+struct Live {
+  ChipStream* stream;
+  std::atomic<uint64_t> played{0};  // frames given to the device
+  std::atomic<bool> ended{false};
+};
+
+void livefill(void* data, int16_t* frames, size_t n) {
+  Live& l = *static_cast<Live*>(data);
+  size_t got = l.ended.load(std::memory_order_relaxed) ? 0 : chipstream_read(*l.stream, frames, n);
+  if (got < n) {
+    std::memset(frames + 2 * got, 0, 2 * (n - got) * sizeof(int16_t));
+    l.ended.store(true, std::memory_order_relaxed);
+  }
+  l.played.fetch_add(got, std::memory_order_relaxed);
+}
+
+std::string liveposition(const Live& l, const OplLog& log, const Options& o) {
+  double played = double(l.played.load(std::memory_order_relaxed)) / AUDIO_RATE;
+  double length = double(log.length) / log.rate, loop = double(log.length - log.looptime) / log.rate;
+  int loops = log.looped ? o.loops : 1;
+  int pass = played < length || loop <= 0 ? 1 : 2 + int((played - length) / loop);
+  char text[160];
+  std::snprintf(text, sizeof text, "\r  %s of %s  loop %d/%d   ", clock(played).c_str(), clock(length).c_str(),
+                pass < loops ? pass : loops, loops);
+  return text;
+}
+
+int playownclock(Source& s, const Options& o, uint32_t silent, int chips) {
+  std::string why;
+  static_assert(AUDIO_RATE == RENDER_CHIP_RATE, "the device plays a render's frames");
+  ChipStreamPtr stream = chipstream_open(s.log, s.log.looped ? o.loops : 1, chips, silent, AUDIO_RATE, &why);
+  if (!stream) {
+    say(o.file, why);
+    return 1;
+  }
+  Live l;
+  l.stream = stream.get();
+  Audio a;
+  if (!audio_start_frames(a, livefill, &l, &why)) std::fprintf(stderr, "%s\n", why.c_str());
+  bool tty = isatty(STDERR_FILENO);
+  for (;;) {
+    nap(50);
+    if (!audio_check(a, &why)) std::fprintf(stderr, "\n%s\n", why.c_str());
+    bool ended = l.ended.load(std::memory_order_relaxed);
+    if (tty) {
+      std::fputs(liveposition(l, s.log, o).c_str(), stderr);
+      std::fflush(stderr);
+    }
+    if (ended || STOP) break;
+  }
+  // The device's last buffers, so that the end is heard.
+  if (!STOP) nap(60);
+  audio_stop(a);
+  if (tty) std::fputc('\n', stderr);
+  if (chipstream_failed(*stream)) {
+    say(o.file, "the resampler failed");
+    return 1;
+  }
+  return 0;
 }
 
 int runownclock(Source& s, const Options& o) {
@@ -330,6 +390,7 @@ int runownclock(Source& s, const Options& o) {
   uint32_t all = (1u << CARD_VOICES) - 1;
   uint32_t silent = o.mute | (o.solo ? all & ~o.solo : 0);
   int chips = o.card == CARD_ADLIB ? 1 : 2;
+  if (o.output == OUT_PLAY) return playownclock(s, o, silent, chips);
   if (chiprender(s.log, s.log.looped ? o.loops : 1, chips, silent, o.out, o.rate, &STOP, &why) < 0) {
     say(o.out, why);
     return 1;

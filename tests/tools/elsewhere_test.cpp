@@ -112,9 +112,52 @@ TEST(LogsFromElsewhere, AChipClockOfItsOwnGoesWhereItCanBeKept) {
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
     EXPECT_EQ(listdir(u.dir), std::vector<std::string>{"IN.vgm"});
   }
-  // Played, it would sound at the card's clock: it is rendered only.
-  EXPECT_EQ(runtool(t.dir, "vordane-play", "IN.vgm", &err), 1);
-  EXPECT_NE(err.find("renders to a file only"), std::string::npos) << err;
+}
+
+// Played, the chip alone gives the audio device the frames a render makes,
+// then silence. SDL's disk driver keeps what the device was given and asks
+// for it as fast as it is made, so the play's length is the machine's.
+TEST(LogsFromElsewhere, AChipClockOfItsOwnPlaysLiveAsItRenders) {
+  Bytes once = vgmfile(tone(), 3000000), looped = once;
+  put32(looped, 0x1C, 0x80 + 36 - 0x1C);  // the loop: the second wait, one second
+  put32(looped, 0x20, 44100);
+  struct Case {
+    const char* args;
+    const Bytes& in;
+    size_t seconds;
+  } cases[] = {{"", once, 2}, {"--loops 3 ", looped, 4}, {"--mute 0 ", once, 2}, {"--card adlib ", looped, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir t;
+    writebytes(t / "IN.vgm", c.in);
+    std::string err;
+    ASSERT_EQ(runtool(t.dir, "vordane-play", std::string(c.args) + "-o OUT.wav IN.vgm", &err), 0) << err;
+    Sound render = readsound(t / "OUT.wav");
+    ASSERT_EQ(render.count(), c.seconds * 49716);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (t / "DEVICE.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    int status = runtool(t.dir, "vordane-play", std::string(c.args) + "IN.vgm", &err);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("through the chip alone"), std::string::npos) << err;
+    Bytes raw = readbytes(t / "DEVICE.raw");
+    std::vector<int16_t> device(raw.size() / 2);
+    std::memcpy(device.data(), raw.data(), 2 * device.size());
+    // SDL gives a paused device silence: the sound starts where the frames
+    // stop being silent, as the render's does.
+    auto sounding = [](const std::vector<int16_t>& f) {
+      size_t i = 0;
+      while (i + 1 < f.size() && f[i] == 0 && f[i + 1] == 0) i += 2;
+      return i;
+    };
+    size_t from = sounding(render.frames), at = sounding(device), heard = render.frames.size() - from;
+    ASSERT_GE(device.size() - at, heard);
+    EXPECT_TRUE(std::equal(render.frames.begin() + long(from), render.frames.end(), device.begin() + long(at)));
+    EXPECT_EQ(size_t(std::count(device.begin() + long(at + heard), device.end(), 0)), device.size() - at - heard);
+  }
 }
 
 // A GD3 tag of the 11 fields, each "F<n>" (the fourth with a character
