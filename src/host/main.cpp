@@ -36,6 +36,7 @@ enum {
   OPT_CONFIG,
   OPT_OPL,
   OPT_SCALE,
+  OPT_MOUSE,
 };
 
 // An argument that is no option of ours, one with a single dash too, is
@@ -73,6 +74,9 @@ const cli::Program PROGRAM{
         {OPT_SCALE, "scale", 0, "fit|whole",
          "the window: scale the page by any factor that fits\n"
          "(default fit), or by whole factors only"},
+        {OPT_MOUSE, "mouse", 0, "on|off",
+         "the terminal: take clicks and the wheel (default on;\n"
+         "off leaves the terminal's own text selection as it is)"},
     },
     .dash_operands = true,
 };
@@ -139,6 +143,10 @@ std::string take(HostOptions& o, bool* demo, const cli::Item& it) {
     case OPT_SCALE:
       if (value != "fit" && value != "whole") return "unknown scale '" + value + "': --scale takes fit or whole";
       o.whole_scale = value == "whole";
+      break;
+    case OPT_MOUSE:
+      if (value != "on" && value != "off") return "unknown mouse '" + value + "': --mouse takes on or off";
+      o.mouse = value == "on";
       break;
     case OPT_OPL: {
       BoardSpec spec;

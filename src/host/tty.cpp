@@ -59,6 +59,14 @@ constexpr int TTY_PAIRS = 256;         // every background with every foreground
 // VGA colour numbers to the terminal's, whose order differs.
 constexpr short ANSI_OF_VGA[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
+// Mouse reports, asked for besides what curses asks (terminfo often knows
+// only the older reports, whose columns stop at 223) in xterm's SGR form,
+// which escape_key reads; and the same given up.
+constexpr char MOUSE_ON[] = "\033[?1000h\033[?1006h";
+constexpr char MOUSE_OFF[] = "\033[?1006l\033[?1000l";
+constexpr int MOUSE_WHEEL_UP = 64, MOUSE_WHEEL_DOWN = 65;
+constexpr int MOUSE_MODIFIERS = 4 | 8 | 16;  // Shift, Alt, Ctrl: the same click
+
 const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGHUP, SIGINT};
 
 // What gives the terminal back from a signal handler, where curses cannot
@@ -89,6 +97,7 @@ struct Tty {
   std::atomic<bool> ended;      // the program's thread is done
   int code;                     // its exit code
   int wake[2];                  // a byte each time the program waits for a key
+  bool mouse;                   // the terminal was asked for mouse reports
 };
 
 // The terminal given back, and the signal's own end.
@@ -109,13 +118,17 @@ void on_signal(int sig) {
   die_of(sig);
 }
 
-void add_reset(TtyRestore& r, const char* cap) {
-  const char* s = tigetstr(cap);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+void add_reset_text(TtyRestore& r, const char* s) {
   size_t n = std::strlen(s);
   if (r.reset_len + n > sizeof r.reset) return;
   std::memcpy(r.reset + r.reset_len, s, n);
   r.reset_len += n;
+}
+
+void add_reset(TtyRestore& r, const char* cap) {
+  const char* s = tigetstr(cap);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+  add_reset_text(r, s);
 }
 
 // The terminal must be one, at least 80 x 50, with 16 colours in 256 colour
@@ -237,13 +250,60 @@ uint16_t keypad_key(int c) {
   return key_of_char((unsigned char)k);
 }
 
+// A click or a turn of the wheel on a cell of the page; off it nothing.
+bool push_click(Tty& t, int row, int column, int8_t wheel) {
+  if (row < 0 || row >= PC_ROWS || column < 0 || column >= PC_COLUMNS) return false;
+  pc_pushclick(*t.pc, PcClick{uint8_t(row), uint8_t(column), wheel});
+  t.notice.on = false;
+  return true;
+}
+
+// The rest of an SGR mouse report after Escape [ <: button;column;row and
+// M for a press, m for a release (ignored). Whether a click was pushed.
+bool sgr_mouse(Tty& t) {
+  int n[3] = {0, 0, 0}, at = 0, c = 0;
+  while ((c = getch()) != ERR) {
+    if (c >= '0' && c <= '9' && n[at] < 10000) {
+      n[at] = n[at] * 10 + (c - '0');
+    } else if (c == ';' && at < 2) {
+      at++;
+    } else {
+      break;
+    }
+  }
+  if (c != 'M' || at != 2) return false;
+  int button = n[0] & ~MOUSE_MODIFIERS;
+  int8_t wheel = button == 0 ? 0 : button == MOUSE_WHEEL_UP ? -1 : button == MOUSE_WHEEL_DOWN ? 1 : 2;
+  return wheel != 2 && push_click(t, n[2] - 1, n[1] - 1, wheel);
+}
+
+// What curses decoded of a report, where terminfo describes the mouse.
+bool curses_mouse(Tty& t) {
+  MEVENT m;
+  if (getmouse(&m) != OK) return false;
+  if (m.bstate & BUTTON1_PRESSED) return push_click(t, m.y, m.x, 0);
+  if (m.bstate & BUTTON4_PRESSED) return push_click(t, m.y, m.x, -1);
+  if (m.bstate & BUTTON5_PRESSED) return push_click(t, m.y, m.x, 1);
+  return false;
+}
+
 // After an Escape: what curses already holds behind it decides. A letter
-// makes an Alt key; nothing makes Escape itself.
-uint16_t escape_key() {
+// makes an Alt key; nothing makes Escape itself. A mouse report is taken
+// here (0, *clicked) where curses did not know it.
+uint16_t escape_key(Tty& t, bool* clicked) {
   timeout(0);
   int d = getch();
   uint16_t code = KEY_ESC;
-  if (d == 'O') {
+  if (d == '[' && t.mouse) {
+    int e = getch();
+    if (e == '<') {
+      *clicked = sgr_mouse(t);
+      code = 0;
+    } else {
+      if (e != ERR) ungetch(e);
+      ungetch(d);
+    }
+  } else if (d == 'O') {
     int e = getch();
     code = e == ERR ? key_of_alt('o') : keypad_key(e);
   } else if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
@@ -264,7 +324,10 @@ bool read_key(Tty& t) {
     t.full = true;
     return true;
   }
-  uint16_t code = c == 27 ? escape_key() : bios_key(c);
+  if (c == KEY_MOUSE) return t.mouse && curses_mouse(t);
+  bool clicked = false;
+  uint16_t code = c == 27 ? escape_key(t, &clicked) : bios_key(c);
+  if (clicked) return true;
   if (code == 0) return false;
   if (notice_key(t.notice)) return true;  // the key that takes the notice away does nothing else
   pc_pushkey(*t.pc, code);
@@ -350,6 +413,7 @@ int tty_run(const HostOptions& o) {
   if (!midi_start(midi, *pc, o.midi, &nomidi)) std::fprintf(stderr, "%s\n", nomidi.c_str());
 
   use_utf8();
+  if (o.mouse) add_reset_text(restore, MOUSE_OFF);
   restore_on_signal = &restore;
   catch_signals();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
@@ -363,6 +427,13 @@ int tty_run(const HostOptions& o) {
     return 1;
   }
   start_curses();
+  t->mouse = o.mouse;
+  if (t->mouse) {
+    mouseinterval(0);  // a press at once, not held back to be told from a double click
+    mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    ssize_t n = write(STDOUT_FILENO, MOUSE_ON, sizeof MOUSE_ON - 1);
+    (void)n;
+  }
 
   t->pc = pc.get();
   t->full = true;
@@ -416,6 +487,10 @@ int tty_run(const HostOptions& o) {
   hostboard_close(board, *pc);
 
   endwin();
+  if (t->mouse) {
+    ssize_t n = write(STDOUT_FILENO, MOUSE_OFF, sizeof MOUSE_OFF - 1);
+    (void)n;
+  }
   delscreen(screen);
   release_signals();
   restore_on_signal = nullptr;
