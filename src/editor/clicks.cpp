@@ -16,7 +16,7 @@ uint16_t clickkey(Vordane& v, Mode mode) {
   int row = v.CLICKROW, column = v.CLICKCOL, a, b;
   switch (mode) {
     case PATTERNMODE:
-      if (patterncellat(row, column, &a, &b)) {
+      if (v.WIDE ? widecellat(v.WFIRST, row, column, &a, &b) : patterncellat(row, column, &a, &b)) {
         v.TRAK = uint8_t(a);
         if (b >= 0) v.CV = uint8_t(b);
       }

@@ -14,6 +14,18 @@ bool patterncellat(int row, int column, int* trak, int* voice) {
   return true;
 }
 
+bool widecellat(int first, int row, int column, int* trak, int* voice) {
+  if (row < 16 || row > 47) return false;
+  *trak = row - 16;
+  if (column >= 5 && column <= 11) {
+    *voice = -1;
+    return true;
+  }
+  if (column < WIDEFIRST || column >= WIDEFIRST + WIDESTEP * WIDEVOICES) return false;
+  *voice = first + (column - WIDEFIRST) / WIDESTEP;
+  return *voice < 18;
+}
+
 bool orderentryat(int row, int column, int* entry) {
   if (row < 16 || row > 47 || column < 68) return false;
   int k = (column - 68) / 3;

@@ -8,6 +8,9 @@ struct Vordane;
 // The pattern view: the row 0..31 and the voice 0..17 of a cell of the 18
 // voice columns; on the detail column the row, and -1 for the voice.
 bool patterncellat(int row, int column, int* trak, int* voice);
+// The wide view, its first voice shown `first`: the same, over its four
+// voices' columns.
+bool widecellat(int first, int row, int column, int* trak, int* voice);
 // The order list: the entry 0..127.
 bool orderentryat(int row, int column, int* entry);
 // The instrument list: the list row 0..11, on any of its columns.

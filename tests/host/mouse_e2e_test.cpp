@@ -51,6 +51,10 @@ TEST(MouseE2E, AClickMovesTheCursorAsTheKeysWould) {
       {"the wheel, bank browser", BANK + "Backspace wheel down Enter", BANK + "Backspace Down Enter"},
       {"the wheel leaves a field's value", "F2 Enter wheel up wheel down wheel down", "F2 Enter"},
       {"another mode's view: nothing", "F1 click 20 72 click 5 20 \"z\"", "F1 \"z\""},
+      // The wide view: its second voice column (columns 26..38) is voice 1;
+      // scrolled to voices 14..17 (the cursor on 17), its first is 14.
+      {"the wide view: a cell", "F1 Alt-V click 21 30 \"z\"", "F1 Alt-V Down Down Down Down Down Right \"z\""},
+      {"the wide view, scrolled: a cell", "F1 Alt-V Left click 18 15 \"z\"", "F1 Alt-V Left Left Left Left Down Down \"z\""},
   };
   for (const Case& c : cases) {
     headless::Result clicked = screen_of(c.clicks), keyed = screen_of(c.keys);
