@@ -552,6 +552,26 @@ class Page(unittest.TestCase):
         time.sleep(0.5)
         self.assertNotEqual(self.dump(), first, "the play goes on after its key")
 
+    def test_the_touch_row_sends_the_keyboards_keys(self):
+        d = self.driver
+        self.open()
+        touch = d.find_element(By.ID, "touch")
+        self.assertFalse(touch.is_displayed(), "no row under a fine pointer")
+        d.find_element(By.ID, "touch-keys").click()
+        self.assertTrue(touch.is_displayed())
+        for label in ("F1", "↓", "C", "D#", "C'"):
+            touch.find_element(By.XPATH, f".//button[text()=\"{label}\"]").click()
+        self.keys([])
+        self.assertEqual(self.dump(), headless([0x3B00, 0x5000, 0x2C7A, 0x2064, 0x1071])[0])
+        self.assertEqual(d.execute_script("return document.activeElement.id"), "canvas")
+        # A touch screen shows it from the start.
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        try:
+            self.open()
+            self.assertTrue(d.find_element(By.ID, "touch").is_displayed())
+        finally:
+            d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
 
 def main():
     global ARGS

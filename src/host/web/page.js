@@ -44,6 +44,7 @@
   let wasBusy = false;
   let endedShown = false;
   let audio = null, output = null;
+  let gaps = 0;          // frames the worklet had none for, once started
   let stored = Promise.resolve();
   let rendering = false;
   let shared = null;     // a song opened from a link: { name, path, asked }
@@ -688,6 +689,7 @@
     audio.audioWorklet.addModule("worklet.js").then(() => {
       output = new AudioWorkletNode(audio, "vordane-output", { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
       output.port.postMessage({ memory: M.wasmMemory, ring: M._page_ring(w), frames: M._page_ring_frames() });
+      output.port.onmessage = (e) => { gaps = e.data.gaps; };
       output.connect(audio.destination);
       audioState();
     }).catch((e) => status("No sound: " + e.message));
@@ -748,6 +750,60 @@
     if (typeof name !== "string" || name.startsWith("/") || name.split("/").includes("..")) return null;
     const bytes = readFile(DIR + "/" + name);
     return bytes ? new Uint8Array(bytes) : null;
+  }
+
+  // --- keys on the screen, for a touch screen ---
+  // Each sends its BIOS key code as the keyboard's key does.
+  const TOUCH_ROWS = [
+    [["Esc", 0x011b], ...Array.from({ length: 10 }, (_, i) => ["F" + (i + 1), (0x3b + i) << 8]),
+     ["Ins", 0x5200], ["Del", 0x5300], ["⌫", 0x0e08], ["Enter", 0x1c0d]],
+    [["←", 0x4b00], ["↑", 0x4800], ["↓", 0x5000], ["→", 0x4d00]],
+    // The piano rows: the upper octave on Q to I, the lower on Z to M.
+    "q2w3er5t6y7ui".split("").map((c) => [c, 0]),
+    "zsxdcvgbhnjm".split("").map((c) => [c, 0]),
+  ];
+  const TOUCH_SCANS = { q: 0x10, 2: 0x03, w: 0x11, 3: 0x04, e: 0x12, r: 0x13, 5: 0x06, t: 0x14, 6: 0x07,
+    y: 0x15, 7: 0x08, u: 0x16, i: 0x17, z: 0x2c, s: 0x1f, x: 0x2d, d: 0x20, c: 0x2e, v: 0x2f, g: 0x22,
+    b: 0x30, h: 0x23, n: 0x31, j: 0x24, m: 0x32 };
+  const NOTES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B", "C"];
+
+  function touchKeys() {
+    const box = $("touch");
+    TOUCH_ROWS.forEach((keys, row) => {
+      const line = document.createElement("div");
+      keys.forEach(([label, code], i) => {
+        const b = document.createElement("button");
+        if (row >= 2) {
+          code = (TOUCH_SCANS[label] << 8) | label.charCodeAt(0);
+          b.title = label;
+          label = NOTES[i] + (row === 2 ? "'" : "");
+          if (label.includes("#")) b.className = "black";
+        }
+        b.textContent = label;
+        b.dataset.code = code;
+        line.appendChild(b);
+      });
+      box.appendChild(line);
+    });
+    // Down, not click: a note sounds as the finger lands; the focus stays.
+    box.addEventListener("pointerdown", (e) => {
+      const b = e.target.closest("button");
+      if (!b) return;
+      e.preventDefault();
+      startAudio();
+      if (!running || endedShown) return;
+      if (playFirst) { playNow(); return; }
+      M._page_key(w, Number(b.dataset.code));
+      focusScreen();
+    });
+    showTouch(matchMedia("(pointer: coarse)").matches);
+    $("touch-keys").addEventListener("click", () => showTouch($("touch").hidden));
+  }
+
+  function showTouch(on) {
+    $("touch").hidden = !on;
+    $("touch-keys").setAttribute("aria-pressed", String(on));
+    fit();
   }
 
   // --- start ---
@@ -839,7 +895,9 @@
     w = withStrings([DIR], (d) => M._page_new(d));
     const params = new URLSearchParams(location.search);
     if (params.get("card")) card = params.get("card");
+    if (params.get("ahead")) M._page_ahead(w, Number(params.get("ahead")));
     hookPage();
+    touchKeys();
     if (params.has("play")) document.body.classList.add("play");
     fit();
     status(SOUND_LATER);
@@ -863,6 +921,7 @@
     keys,
     dump: () => (running ? M.UTF8ToString(M._page_dump(w)) : null),
     samples: () => (M && w ? played() : 0),
+    gaps: () => gaps,
     file,
     // A file's bytes in the browser's storage, or null.
     stored: async (name) => {
