@@ -8,7 +8,7 @@ programs=(build-essential cmake pkg-config libncurses-dev libsdl2-dev libx11-dev
           zlib1g-dev console-setup-linux librtmidi-dev)
 tests=(googletest libgtest-dev libbenchmark-dev tmux xvfb xdotool openbox python3 clang
        libclang-rt-14-dev groff-base desktop-file-utils shared-mime-info libglib2.0-bin
-       emscripten node-acorn chromium chromium-driver python3-selenium jackd2)
+       emscripten node-acorn brotli chromium chromium-driver python3-selenium jackd2)
 tests+=(nettle-dev)  # SHA-256 for the chip's vectors
 packages=("${programs[@]}")
 [ "${1:-}" = "--tests" ] && packages+=("${tests[@]}")

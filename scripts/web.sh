@@ -66,8 +66,15 @@ cp "$out/cmake/vordane.js" "$out/cmake/vordane.wasm" "$out/cmake/vordane.worker.
    src/host/web/manifest.webmanifest "$site.new/"
 cp dist/icons/vordane.svg "$site.new/icon.svg"
 cp dist/icons/256x256/vordane.png "$site.new/icon-256.png"
+# Copies a server may send compressed (serve.py does): the same files with
+# a fraction of the bytes to move.
+for f in "$site.new"/*.js "$site.new"/*.wasm "$site.new"/*.html "$site.new"/*.bin \
+         "$site.new"/*.webmanifest "$site.new"/*.svg; do
+  gzip -9 -n -k "$f"
+  brotli -q 11 -k "$f"
+done
 rm -rf "$site"
 mv "$site.new" "$site"
-echo "The page: $site/ ($(du -cb "$site"/*.js "$site"/*.wasm | tail -n 1 | cut -f1) bytes of script and WebAssembly)"
+echo "The page: $site/ ($(du -cb "$site"/*.js "$site"/*.wasm | tail -n 1 | cut -f1) bytes of script and WebAssembly, $(du -cb "$site"/*.js.br "$site"/*.wasm.br | tail -n 1 | cut -f1) as brotli)"
 [ "$serve" = 1 ] || exit 0
 exec python3 src/host/web/serve.py --port "$port" $plain "$site"

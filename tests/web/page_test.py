@@ -143,7 +143,8 @@ class Page(unittest.TestCase):
         url = url or self.url
         if fresh:
             d.get("about:blank")
-            d.execute_cdp_cmd("Storage.clearDataForOrigin", {"origin": url.rstrip("/"), "storageTypes": "all"})
+            d.execute_cdp_cmd("Storage.clearDataForOrigin", {"origin": re.match(r"https?://[^/]+", url).group(0),
+                                                             "storageTypes": "all"})
         d.get(url + query)
         for _ in range(400):
             if d.execute_script("return window.vordane && window.vordane.ready"):
@@ -491,6 +492,85 @@ class Page(unittest.TestCase):
         self.until(lambda: "order list is empty" in self.status(), "the refusal")
         time.sleep(0.5)
         self.assertFalse(os.path.exists(os.path.join(self.downloads, "EMPTY.QRX")))
+
+    def share_link(self):
+        """Share's address (the song in its fragment) and the bytes it holds."""
+        d = self.driver
+        d.find_element(By.ID, "save-song").click()
+        song = self.downloaded(self.row0().split("File: ")[1].split()[0] + ".QRX")
+        d.find_element(By.ID, "share").click()
+        self.until(lambda: "#s=" in d.current_url, "the shared address")
+        return d.current_url, song
+
+    def test_a_shared_link_opens_the_song_and_keeps_it_only_when_saved(self):
+        self.open("?song=TUNE")
+        self.keys(script_codes('Enter "00" F1 "zxc" "*"'))
+        url, song = self.share_link()
+        self.assertIsNone(self.stored("TUNE.QRX"))
+        self.assertIn("characters", self.status())
+        # Another browser: storage empty, the song from the link alone.
+        self.open(url=url)
+        self.assertIn("File: TUNE", self.row0())
+        self.assertIsNone(self.stored("TUNE.QRX"))
+        self.driver.find_element(By.ID, "save-song").click()
+        self.assertEqual(self.downloaded("TUNE.QRX"), song)
+        self.keys(script_codes("F10"))
+        self.until(lambda: self.stored("TUNE.QRX") == song, "the shared song stored on F10")
+        # The demo, whole, in a link of about 2,300 characters.
+        self.open()
+        url, demo = self.share_link()
+        print(f"\n  the demo's link: {len(url.split('#')[1])} characters of fragment", file=sys.stderr)
+
+    def test_a_cut_or_damaged_link_says_so_and_opens_nothing(self):
+        self.open("?song=TUNE")
+        self.keys(script_codes('Enter "00" F1 "zxc"'))
+        url, _ = self.share_link()
+        base, fragment = url.split("#")
+        cases = {"cut": fragment[:len(fragment) * 2 // 3], "cut by one": fragment[:-1],
+                 "damaged": fragment[:20] + ("A" if fragment[20] != "A" else "B") + fragment[21:]}
+        for what, bad in cases.items():
+            with self.subTest(what):
+                self.open(url=base.split("?")[0] + "#" + bad)
+                self.until(lambda: "nothing was opened" in self.status(), "the refusal")
+                self.assertNotIn("File: TUNE", self.row0())
+                self.assertNotIn("#", self.driver.current_url)
+                self.assertIsNone(self.stored("TUNE.QRX"))
+
+    def test_play_links_hide_the_bar_and_the_first_key_plays(self):
+        self.open()
+        url, _ = self.share_link()
+        base, fragment = url.split("#")
+        self.open(url=base.split("?")[0] + "?play#" + fragment)
+        d = self.driver
+        self.assertFalse(d.find_element(By.ID, "bar").is_displayed())
+        still = self.dump()
+        self.assertEqual(d.execute_script("return window.vordane.samples()"), 0)
+        # "z" in pattern mode would stop play: the first key is the page's.
+        ActionChains(d).send_keys("z").perform()
+        self.until(lambda: self.dump() != still, "the song playing")
+        first = self.dump()
+        time.sleep(0.5)
+        self.assertNotEqual(self.dump(), first, "the play goes on after its key")
+
+    def test_the_touch_row_sends_the_keyboards_keys(self):
+        d = self.driver
+        self.open()
+        touch = d.find_element(By.ID, "touch")
+        self.assertFalse(touch.is_displayed(), "no row under a fine pointer")
+        d.find_element(By.ID, "touch-keys").click()
+        self.assertTrue(touch.is_displayed())
+        for label in ("F1", "↓", "C", "D#", "C'"):
+            touch.find_element(By.XPATH, f".//button[text()=\"{label}\"]").click()
+        self.keys([])
+        self.assertEqual(self.dump(), headless([0x3B00, 0x5000, 0x2C7A, 0x2064, 0x1071])[0])
+        self.assertEqual(d.execute_script("return document.activeElement.id"), "canvas")
+        # A touch screen shows it from the start.
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        try:
+            self.open()
+            self.assertTrue(d.find_element(By.ID, "touch").is_displayed())
+        finally:
+            d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
 
 def main():

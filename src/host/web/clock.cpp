@@ -9,15 +9,16 @@ namespace {
 
 uint64_t samples_in_ns(uint64_t ns) { return uint64_t((unsigned __int128)ns * 3579545u / 72000000000u); }
 
-// Tops the ring up to WEB_RING_AHEAD frames ahead of the worklet.
+// Tops the ring up to `ahead` frames ahead of the worklet.
 void fill_ring(Web& w) {
   WebRing& r = w.ring;
+  const uint64_t keep = w.ahead.load(std::memory_order_relaxed);
   uint64_t written = r.written.load(std::memory_order_relaxed);
   for (;;) {
     uint64_t ahead = written - r.played.load(std::memory_order_acquire);
-    if (ahead >= WEB_RING_AHEAD) return;
+    if (ahead >= keep) return;
     size_t at = size_t(written % WEB_RING_FRAMES);
-    size_t n = std::min<size_t>({size_t(WEB_RING_AHEAD - ahead), WEB_RING_FRAMES - at, WEB_CLOCK_BLOCK});
+    size_t n = std::min<size_t>({size_t(keep - ahead), WEB_RING_FRAMES - at, WEB_CLOCK_BLOCK});
     pc_clock(*w.pc, n, &r.frames[at * 2]);
     written += n;
     r.written.store(written, std::memory_order_release);

@@ -1,6 +1,7 @@
 // What the page calls: the host's functions in C, on a host the page made.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/web/keymap.h"
@@ -52,6 +53,10 @@ EMSCRIPTEN_KEEPALIVE void page_audio(Web* w, int playing) { w->audio = playing !
 EMSCRIPTEN_KEEPALIVE WebRing* page_ring(Web* w) { return &w->ring; }
 EMSCRIPTEN_KEEPALIVE int page_ring_frames() { return int(WEB_RING_FRAMES); }
 EMSCRIPTEN_KEEPALIVE int page_rate() { return WEB_RATE; }
+// How far ahead the ring is kept, for measuring (bench/web_ring.py).
+EMSCRIPTEN_KEEPALIVE void page_ahead(Web* w, int frames) {
+  w->ahead = std::clamp<uint64_t>(uint64_t(std::max(frames, 0)), 128, WEB_RING_FRAMES - WEB_CLOCK_BLOCK);
+}
 
 EMSCRIPTEN_KEEPALIVE int page_render(Web* w, const char* song, const char* wav) {
   return web_render_start(*w, song, wav, w->o.card);

@@ -13,6 +13,7 @@
   const POLL_MS = 15;
   const SOUND_LATER = "Sound starts with the first key or click.";
   const MARK_COLUMN = 74, MARK_ATTR = 0x1e;  // row 0's mark of unsaved changes
+  const KEY_F5 = 0x3f00;
   const MODS = { shift: 1, ctrl: 2, alt: 4, altgr: 8, numlock: 16 };
   // The VGA's 16 colours, as the window shows them.
   const VGA_RGB = [
@@ -43,8 +44,11 @@
   let wasBusy = false;
   let endedShown = false;
   let audio = null, output = null;
+  let gaps = 0;          // frames the worklet had none for, once started
   let stored = Promise.resolve();
   let rendering = false;
+  let shared = null;     // a song opened from a link: { name, path, asked }
+  let playFirst = false; // ?play: the first key or click plays the song
 
   function status(text) { $("status").textContent = text; }
 
@@ -120,6 +124,7 @@
   }
 
   function changed(path) {
+    if (shared && absolute(path) === shared.path && exists(path)) setTimeout(keepShared, 0);
     const name = quiet ? null : keptName(path);
     if (name === null) return;
     pending.add(name);
@@ -425,21 +430,24 @@
 
   // --- the program ---
 
-  function start(name) {
+  function start(name, path = DIR + "/" + name) {
     song = name;
+    if (!shared || path !== shared.path) shared = null;
     drawn.fill(0xff);
     endedShown = false;
     $("ended").hidden = true;
     canvas.hidden = false;
-    if (!withStrings([DIR + "/" + song, card], (s, c) => M._page_start(w, s, c))) {
+    if (!withStrings([path, card], (s, c) => M._page_start(w, s, c))) {
       card = "sbpro";
-      withStrings([DIR + "/" + song, card], (s, c) => M._page_start(w, s, c));
+      withStrings([path, card], (s, c) => M._page_start(w, s, c));
     }
     running = true;
     wasBusy = true;
     document.title = "VORDANE: " + song.slice(0, -4);
     const url = new URL(location.href);
     url.searchParams.set("song", song.slice(0, -4));
+    // A reload opens the shared song again, and only that one.
+    if (!shared) url.hash = "";
     history.replaceState(null, "", url);
     listSongs();
     canvas.focus();
@@ -473,9 +481,9 @@
     $("again").focus();
   }
 
-  async function restart(name) {
+  async function restart(name, path) {
     await stop();
-    start(name);
+    start(name, path);
   }
 
   function mayLeave(what) {
@@ -529,6 +537,108 @@
     if (bytes) download(bytes, song, "application/octet-stream");
   }
 
+  // --- a song as a link ---
+  // The fragment holds, deflated and in base64url: the name's length and
+  // the name, the song file's length and CRC-32 (a cut link is told apart),
+  // and the file. The fragment never reaches a server.
+  const SHARE = "#s=";
+  const MAX_NAME = 64;
+
+  function crc32(bytes) {
+    let c = ~0;
+    for (const b of bytes) {
+      c ^= b;
+      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+    }
+    return ~c >>> 0;
+  }
+
+  async function through(bytes, stream) {
+    return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
+  }
+
+  function base64url(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  }
+
+  function unbase64url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return null;
+    const bin = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+    return Uint8Array.from(bin, (c) => c.charCodeAt(0));
+  }
+
+  async function shareLink(name, bytes) {
+    const title = new TextEncoder().encode(name).subarray(0, MAX_NAME);
+    const plain = new Uint8Array(1 + title.length + 8 + bytes.length);
+    const view = new DataView(plain.buffer);
+    plain[0] = title.length;
+    plain.set(title, 1);
+    view.setUint32(1 + title.length, bytes.length, true);
+    view.setUint32(5 + title.length, crc32(bytes), true);
+    plain.set(bytes, 9 + title.length);
+    return SHARE + base64url(await through(plain, new CompressionStream("deflate-raw")));
+  }
+
+  // [name, bytes] of a link's fragment, or a string saying what is wrong.
+  async function readLink(hash) {
+    const packed = unbase64url(hash.slice(SHARE.length));
+    if (!packed || packed.length === 0) return "This link's song is damaged: nothing was opened from it.";
+    let plain;
+    try {
+      plain = await through(packed, new DecompressionStream("deflate-raw"));
+    } catch (e) {
+      return "This link's song is cut short or damaged: nothing was opened from it.";
+    }
+    const view = new DataView(plain.buffer);
+    const n = plain[0];
+    if (plain.length < 9 + n) return "This link's song is cut short: nothing was opened from it.";
+    const name = songFile(new TextDecoder().decode(plain.subarray(1, 1 + n)));
+    const size = view.getUint32(1 + n, true), sum = view.getUint32(5 + n, true);
+    const bytes = plain.subarray(9 + n);
+    if (bytes.length !== size) return "This link's song is cut short: nothing was opened from it.";
+    if (crc32(bytes) !== sum || !name || size > MAX_SONG_FILE) return "This link's song is damaged: nothing was opened from it.";
+    return [name, bytes];
+  }
+
+  async function share() {
+    const bytes = await songNow();
+    if (!bytes) return;
+    const url = new URL(location.href);
+    url.hash = await shareLink(song.slice(0, -4), bytes);
+    history.replaceState(null, "", url);
+    let copied = false;
+    try { await navigator.clipboard.writeText(url.href); copied = true; } catch (e) {}
+    status(`The address holds the song now (${url.hash.length} characters)${copied ? ", copied" : ""}.`);
+  }
+
+  // A shared song is opened from a folder of its own, outside storage: an
+  // F10 there also keeps it under its name (asking once before it replaces
+  // a different stored song).
+  function keepShared() {
+    if (!shared || !exists(shared.path)) return;
+    const bytes = readFile(shared.path), path = DIR + "/" + shared.name;
+    const old = readFile(path);
+    if (old && same(old, bytes)) return;
+    if (old && !shared.asked) {
+      if (!confirm(`A song ${shared.name.slice(0, -4)} is kept here already. Replace it with the shared one?`)) return;
+      shared.asked = true;
+    }
+    shared.asked = true;
+    writeFile(path, bytes);
+    store();
+    listSongs();
+  }
+
+  function startShared(name, bytes) {
+    const path = "/shared/" + name;
+    mkdirs(path);
+    writeFile(path, bytes);
+    shared = { name, path, asked: false };
+    start(name, path);
+  }
+
   async function downloadWav() {
     if (rendering) return;
     const bytes = await songNow();
@@ -579,6 +689,7 @@
     audio.audioWorklet.addModule("worklet.js").then(() => {
       output = new AudioWorkletNode(audio, "vordane-output", { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
       output.port.postMessage({ memory: M.wasmMemory, ring: M._page_ring(w), frames: M._page_ring_frames() });
+      output.port.onmessage = (e) => { gaps = e.data.gaps; };
       output.connect(audio.destination);
       audioState();
     }).catch((e) => status("No sound: " + e.message));
@@ -589,6 +700,12 @@
   }
 
   // --- keys ---
+
+  // ?play: the first key or click plays the song, and is not the editor's.
+  function playNow() {
+    playFirst = false;
+    M._page_key(w, KEY_F5);
+  }
 
   function focusScreen() {
     if (!canvas.hidden) canvas.focus({ preventScroll: true });
@@ -607,6 +724,7 @@
     const code = withStrings([e.key, e.code], (k, c) => M._page_key_of(k, c, mods));
     startAudio();
     if (code === 0) return;
+    if (playFirst) { e.preventDefault(); playNow(); return; }
     // The editor's keys are the editor's, browser shortcuts or not.
     e.preventDefault();
     if (e.target !== canvas) focusScreen();
@@ -634,12 +752,70 @@
     return bytes ? new Uint8Array(bytes) : null;
   }
 
+  // --- keys on the screen, for a touch screen ---
+  // Each sends its BIOS key code as the keyboard's key does.
+  const TOUCH_ROWS = [
+    [["Esc", 0x011b], ...Array.from({ length: 10 }, (_, i) => ["F" + (i + 1), (0x3b + i) << 8]),
+     ["Ins", 0x5200], ["Del", 0x5300], ["⌫", 0x0e08], ["Enter", 0x1c0d]],
+    [["←", 0x4b00], ["↑", 0x4800], ["↓", 0x5000], ["→", 0x4d00]],
+    // The piano rows: the upper octave on Q to I, the lower on Z to M.
+    "q2w3er5t6y7ui".split("").map((c) => [c, 0]),
+    "zsxdcvgbhnjm".split("").map((c) => [c, 0]),
+  ];
+  const TOUCH_SCANS = { q: 0x10, 2: 0x03, w: 0x11, 3: 0x04, e: 0x12, r: 0x13, 5: 0x06, t: 0x14, 6: 0x07,
+    y: 0x15, 7: 0x08, u: 0x16, i: 0x17, z: 0x2c, s: 0x1f, x: 0x2d, d: 0x20, c: 0x2e, v: 0x2f, g: 0x22,
+    b: 0x30, h: 0x23, n: 0x31, j: 0x24, m: 0x32 };
+  const NOTES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B", "C"];
+
+  function touchKeys() {
+    const box = $("touch");
+    TOUCH_ROWS.forEach((keys, row) => {
+      const line = document.createElement("div");
+      keys.forEach(([label, code], i) => {
+        const b = document.createElement("button");
+        if (row >= 2) {
+          code = (TOUCH_SCANS[label] << 8) | label.charCodeAt(0);
+          b.title = label;
+          label = NOTES[i] + (row === 2 ? "'" : "");
+          if (label.includes("#")) b.className = "black";
+        }
+        b.textContent = label;
+        b.dataset.code = code;
+        line.appendChild(b);
+      });
+      box.appendChild(line);
+    });
+    // Down, not click: a note sounds as the finger lands; the focus stays.
+    box.addEventListener("pointerdown", (e) => {
+      const b = e.target.closest("button");
+      if (!b) return;
+      e.preventDefault();
+      startAudio();
+      if (!running || endedShown) return;
+      if (playFirst) { playNow(); return; }
+      M._page_key(w, Number(b.dataset.code));
+      focusScreen();
+    });
+    showTouch(matchMedia("(pointer: coarse)").matches);
+    $("touch-keys").addEventListener("click", () => showTouch($("touch").hidden));
+  }
+
+  function showTouch(on) {
+    $("touch").hidden = !on;
+    $("touch-keys").setAttribute("aria-pressed", String(on));
+    fit();
+  }
+
   // --- start ---
 
   function hookPage() {
     window.addEventListener("keydown", onKey, true);
     window.addEventListener("resize", fit);
-    $("screen").addEventListener("pointerdown", () => { startAudio(); if (running && !canvas.hidden) canvas.focus(); });
+    $("screen").addEventListener("pointerdown", () => {
+      startAudio();
+      if (running && !canvas.hidden) canvas.focus();
+      if (running && playFirst) playNow();
+    });
     $("songs").addEventListener("change", (e) => { focusScreen(); openStored(e.target.value); });
     // A click on a button leaves the focus where it was: on the screen.
     $("bar").addEventListener("mousedown", (e) => { if (e.target.closest("button")) e.preventDefault(); });
@@ -658,7 +834,8 @@
     });
     $("save-song").addEventListener("click", downloadSong);
     $("save-wav").addEventListener("click", downloadWav);
-    $("again").addEventListener("click", () => restart(song));
+    $("share").addEventListener("click", share);
+    $("again").addEventListener("click", () => restart(song, shared ? shared.path : undefined));
     document.addEventListener("dragover", (e) => { e.preventDefault(); document.body.classList.add("dropping"); });
     document.addEventListener("dragleave", () => document.body.classList.remove("dropping"));
     document.addEventListener("drop", (e) => {
@@ -718,10 +895,25 @@
     w = withStrings([DIR], (d) => M._page_new(d));
     const params = new URLSearchParams(location.search);
     if (params.get("card")) card = params.get("card");
+    if (params.get("ahead")) M._page_ahead(w, Number(params.get("ahead")));
     hookPage();
+    touchKeys();
+    if (params.has("play")) document.body.classList.add("play");
     fit();
     status(SOUND_LATER);
-    start(songFile(params.get("song") || "DEMO") || "DEMO.QRX");
+    const link = location.hash.startsWith(SHARE) ? await readLink(location.hash) : null;
+    if (Array.isArray(link)) {
+      playFirst = params.has("play");
+      startShared(...link);
+    } else {
+      start(songFile(params.get("song") || "DEMO") || "DEMO.QRX");
+      if (link) {
+        // Said where it can be read, also when embedded.
+        document.body.classList.remove("play");
+        fit();
+        status(link);
+      }
+    }
     frame();
   }
 
@@ -729,6 +921,7 @@
     keys,
     dump: () => (running ? M.UTF8ToString(M._page_dump(w)) : null),
     samples: () => (M && w ? played() : 0),
+    gaps: () => gaps,
     file,
     // A file's bytes in the browser's storage, or null.
     stored: async (name) => {

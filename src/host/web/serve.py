@@ -2,16 +2,40 @@
 """Serves the built page on 127.0.0.1 with the headers that shared memory
 needs: the page must be cross-origin isolated for its threads and for the
 audio worklet to read the program's memory. With --plain it sends none, as a
-static host does: the page's service worker adds them.
+static host does: the page's service worker adds them. A file with a
+precompressed copy beside it (NAME.br, NAME.gz) is sent as that copy, with
+Content-Encoding, to a request that accepts it.
 
     serve.py [--port N] [--quiet] [--plain] DIR
 
 Port 0 takes a free port. The first line printed names the address."""
 
 import argparse
+import email.utils
 import functools
 import http.server
+import os
 import sys
+
+# Best first: the copies web.sh makes beside the page's files.
+ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+
+
+def accepted(header):
+    """The content codings an Accept-Encoding header allows (q=0 refuses)."""
+    out = set()
+    for part in (header or "").split(","):
+        name, *params = [p.strip() for p in part.split(";")]
+        q = 1.0
+        for p in params:
+            if p.startswith("q="):
+                try:
+                    q = float(p[2:])
+                except ValueError:
+                    q = 0.0
+        if name and q > 0:
+            out.add(name.lower())
+    return out
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -34,10 +58,31 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         # A path the file system cannot take (a NUL byte in it) is a bad
         # request, not a traceback.
         try:
-            return super().send_head()
+            return self.send_encoded() or super().send_head()
         except ValueError:
             self.send_error(400, "Bad path")
             return None
+
+    def send_encoded(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path) and self.path.split("?")[0].endswith("/"):
+            path = os.path.join(path, "index.html")
+        if not os.path.isfile(path):
+            return None
+        ok = accepted(self.headers.get("Accept-Encoding"))
+        for coding, suffix in ENCODINGS:
+            if coding in ok and os.path.isfile(path + suffix):
+                f = open(path + suffix, "rb")
+                st = os.fstat(f.fileno())
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", coding)
+                self.send_header("Content-Length", str(st.st_size))
+                self.send_header("Last-Modified", email.utils.formatdate(st.st_mtime, usegmt=True))
+                self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return f
+        return None
 
     def end_headers(self):
         if not self.plain:

@@ -64,6 +64,7 @@ void web_init(Web& w) {
   w.code = 0;
   w.stop = false;
   w.audio = false;
+  w.ahead = WEB_RING_AHEAD;
   w.ring.written = 0;
   w.ring.played = 0;
   std::memset(w.ring.frames, 0, sizeof w.ring.frames);

@@ -26,7 +26,7 @@
 
 constexpr int WEB_RATE = 49716;              // the chip's rate; the browser resamples
 constexpr size_t WEB_RING_FRAMES = 8192;     // a power of two
-constexpr uint64_t WEB_RING_AHEAD = 1536;    // frames kept ahead of the output: 31 ms
+constexpr uint64_t WEB_RING_AHEAD = 4096;    // frames kept ahead: 82 ms, no gaps on one core (bench/web_ring.py)
 constexpr size_t WEB_CLOCK_BLOCK = 512;      // frames made under one take of the CPU
 constexpr int WEB_CLOCK_STEP_MS = 10;        // how often the clock looks
 constexpr int WEB_WALL_MAX_LAG_MS = 100;     // a longer stall is skipped, not replayed
@@ -71,6 +71,7 @@ struct Web {
 
   std::atomic<bool> stop;   // the clock ends
   std::atomic<bool> audio;  // the worklet plays: the ring paces the clock
+  std::atomic<uint64_t> ahead;  // frames kept ahead, WEB_RING_AHEAD unless measured
   WebRing ring;
 
   std::mutex screen_lock;

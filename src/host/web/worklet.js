@@ -1,11 +1,14 @@
 // The page's sound: takes the program's frames from the ring its clock
 // fills, in the program's own (shared) memory, at the chip's rate; the
 // browser resamples to the device. A frame not yet made is played as
-// silence and not counted.
+// silence and not counted; such gaps are told to the page.
 class VordaneOutput extends AudioWorkletProcessor {
   constructor() {
     super();
     this.counters = null;
+    this.gaps = 0;     // frames of silence since the first frame came
+    this.started = false;
+    this.calls = 0;
     this.port.onmessage = (e) => {
       const { memory, ring, frames } = e.data;
       const buffer = memory.buffer;
@@ -33,6 +36,9 @@ class VordaneOutput extends AudioWorkletProcessor {
         at = (at + 1) & this.mask;
       }
       if (take > 0) Atomics.store(this.counters, 1, played + BigInt(take));
+      if (take > 0) this.started = true;
+      if (this.started && take < n) this.gaps += n - take;
+      if (++this.calls % 100 === 0) this.port.postMessage({ gaps: this.gaps });
     }
     for (let i = take; i < n; i++) {
       left[i] = 0;
