@@ -718,6 +718,7 @@
     w = withStrings([DIR], (d) => M._page_new(d));
     const params = new URLSearchParams(location.search);
     if (params.get("card")) card = params.get("card");
+    if (params.get("note-keys") === "position") M._page_note_keys(w, 1);
     hookPage();
     fit();
     status(SOUND_LATER);
