@@ -81,7 +81,7 @@ void loadins(Vordane& v) {
       soundrecord(v, first + k, octave, semitone);
       continue;
     }
-    int i = notekey(key);
+    int i = notekey(v, key);
     if (i >= 0) {
       soundrecord(v, first + k, v.OCT + i / 12, i % 12);
       continue;

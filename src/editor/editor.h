@@ -53,7 +53,11 @@ struct Editor {
 
 // The note keyboard: index i is octave offset i / 12, semitone i % 12.
 extern const char nkeys[25];
-int notekey(uint16_t key);  // index in nkeys of the key's character, or -1
+// The index in nkeys of the key's character, or of its place (the US
+// character there, pc.h) by_place; -1 for none.
+int notekey_at(uint16_t key, uint8_t place, bool by_place);
+// The same for the key read last, as the host's --note-keys says.
+int notekey(const Vordane& v, uint16_t key);
 // A MIDI note that getevent returned acts as the note key of its octave and
 // semitone: these give them (octave 0..7), false for a key.
 bool midinote(const Vordane& v, uint16_t key, int* octave, int* semitone);

@@ -6,12 +6,14 @@
 
 const char nkeys[25] = "zsxdcvgbhnjmq2w3er5t6y7u";
 
-int notekey(uint16_t key) {
-  char c = char(key & 0xFF);
+int notekey_at(uint16_t key, uint8_t place, bool by_place) {
+  char c = char(by_place ? place : key & 0xFF);
   if (c == 0) return -1;
   const char* at = std::strchr(nkeys, c);
   return at ? int(at - nkeys) : -1;
 }
+
+int notekey(const Vordane& v, uint16_t key) { return notekey_at(key, v.pc->key_place, v.pc->notes_by_place); }
 
 // Alt-X: the quit question, another one while the song has unsaved
 // changes; on "y" the recovery copy goes and the bank is written back. A
@@ -101,7 +103,10 @@ uint16_t getinput(Vordane& v) {
       if (v.ALP == 0) putsins(v, v.BFIRST);
       return key;
     }
-    if (globalchar(v, c)) continue;
+    // By position a piano key is a note before it is its character ('-' at
+    // the French "6").
+    bool piano = v.pc->notes_by_place && notekey(v, key) >= 0;
+    if (!piano && globalchar(v, c)) continue;
     if (key == KEY_CTRL_T) {
       entertempo(v);
       continue;
@@ -146,7 +151,7 @@ uint16_t noteinput(Vordane& v) {
       soundnote(v, octave, semitone);
       continue;
     }
-    int i = notekey(key);
+    int i = notekey(v, key);
     if (i < 0) return key;
     soundnote(v, v.OCT + i / 12, i % 12);
   }

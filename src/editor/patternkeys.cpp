@@ -212,7 +212,7 @@ void patternkey(Vordane& v, uint16_t key) {
     entermidinote(v, octave, semitone);
     return;
   }
-  int i = notekey(key);
+  int i = notekey(v, key);
   if (i >= 0) {
     enternote(v, v.OCT + i / 12, i % 12);
     return;

@@ -32,7 +32,7 @@ enum TokenKind { TOKEN_KEY, TOKEN_NOTE, TOKEN_WAIT, TOKEN_SCREEN, TOKEN_CLICK };
 
 struct Token {
   TokenKind kind;
-  uint64_t value;  // key code, note, tick count, or a click: row << 16 | column << 8 | wheel + 1
+  uint64_t value;  // key code (a text's with its place << 16), note, tick count, or a click: row << 16 | column << 8 | wheel + 1
   std::string file;
 };
 
@@ -104,7 +104,7 @@ void wait(void* data, PcWait what) {
     const Token& t = h.script[h.next++];
     switch (t.kind) {
       case TOKEN_KEY:
-        pc_pushkey(*h.pc, uint16_t(t.value));
+        pc_pushkey_at(*h.pc, uint16_t(t.value), uint8_t(t.value >> 16));
         return;
       case TOKEN_NOTE:
         pc_pushnote(*h.pc, PcNote{uint8_t(t.value), 127});
@@ -173,7 +173,8 @@ bool parse_script(const std::string& text, std::vector<Token>* out, std::string*
         if (c == '\n') line++;
         uint16_t code = key_of_char(uint8_t(c));
         if (code == 0) return parse_error(error, line, std::string("no key types '") + c + "'");
-        out->push_back(Token{TOKEN_KEY, code, {}});
+        // Typed on a US keyboard: the place is the character.
+        out->push_back(Token{TOKEN_KEY, code | uint64_t(uint8_t(c)) << 16, {}});
       }
       if (!closed) return parse_error(error, line, "text without its closing quote");
       continue;

@@ -11,6 +11,7 @@ int host_run_program(Pc& pc, const HostOptions& o) {
   pc_cpu_take(pc);
   pc.midi_velocity = o.midi_velocity;
   pc.note_instrument = o.note_instrument;
+  pc.notes_by_place = o.notes_by_place;
   pc.host_notice = o.notice;
   int code = vordane_main(pc, int(words.size()), argv.data());
   pc_cpu_give(pc);

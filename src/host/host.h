@@ -17,6 +17,7 @@ struct HostOptions {
   std::string midi;    // MIDI input: "" offers the port VORDANE, "none" opens nothing, else a port to connect too
   bool midi_velocity = false;  // a MIDI note's velocity sets its cell's volume
   bool note_instrument = false;  // a note entered takes the current instrument
+  bool notes_by_place = false;   // --note-keys=position: the note keys by their place
   std::string notice;  // for row 0 at start: what was wrong with the options file
   std::string opl;     // a real chip board (board_parse's form), or empty
   bool whole_scale = false;    // the window: --scale=whole, the page at whole scales only

@@ -33,6 +33,7 @@ enum {
   OPT_MIDI_VELOCITY,
   OPT_DEMO,
   OPT_NOTE_INSTRUMENT,
+  OPT_NOTE_KEYS,
   OPT_CONFIG,
   OPT_OPL,
   OPT_SCALE,
@@ -63,6 +64,10 @@ const cli::Program PROGRAM{
         {OPT_NOTE_INSTRUMENT, "note-instrument", 0, "keep|current",
          "current: a note entered also writes the current\n"
          "instrument into its cell (default keep)"},
+        {OPT_NOTE_KEYS, "note-keys", 0, "character|position",
+         "position: the note keys by where they are on the\n"
+         "keyboard, whatever its layout (the window and the\n"
+         "browser; default character)"},
         {OPT_CONFIG, "config", 0, "FILE",
          "the options file to read (the window and the terminal\n"
          "read ~/.config/vordane/vordane.conf; the headless host\n"
@@ -139,6 +144,11 @@ std::string take(HostOptions& o, bool* demo, const cli::Item& it) {
       if (value != "keep" && value != "current")
         return "unknown note-instrument '" + value + "': --note-instrument takes keep or current";
       o.note_instrument = value == "current";
+      break;
+    case OPT_NOTE_KEYS:
+      if (value != "character" && value != "position")
+        return "unknown note-keys '" + value + "': --note-keys takes character or position";
+      o.notes_by_place = value == "position";
       break;
     case OPT_SCALE:
       if (value != "fit" && value != "whole") return "unknown scale '" + value + "': --scale takes fit or whole";
@@ -238,5 +248,12 @@ int main(int argc, char** argv) {
   if (o.ui == "headless" && !o.opl.empty()) return bad("--opl is for the window and the terminal");
   if (o.ui == "headless") return headless_run(o);
   if (o.ui == "sdl") return sdl_run(o);
+  if (o.notes_by_place) {
+    // A terminal sends characters, never where their keys are.
+    const char* line = "the terminal cannot tell where a key is: the note keys go by character";
+    std::fprintf(stderr, "vordane: %s\n", line);
+    if (o.notice.empty()) o.notice = std::string("  ") + line;
+    o.notes_by_place = false;
+  }
   return tty_run(o);
 }

@@ -159,9 +159,9 @@ void toggle_scopes(Sdl& s) {
 }
 
 // A key for the program, but the one that takes the notice away.
-void push_key(Sdl& s, uint16_t code) {
+void push_key(Sdl& s, uint16_t code, uint8_t place = 0) {
   if (code == 0 || notice_key(s.notice)) return;
-  pc_pushkey(*s.pc, code);
+  pc_pushkey_at(*s.pc, code, place);
 }
 
 // A click or a turn of the wheel over the page, on the cell under it;
@@ -198,7 +198,8 @@ void handle_event(Sdl& s, const SDL_Event& e) {
         if (!e.key.repeat) toggle_scopes(s);
         break;
       }
-      push_key(s, sdl_key_code(SdlKeyPress{k.scancode, k.sym, k.mod, typed ? text.text.text : nullptr}));
+      SdlKeyPress press{k.scancode, k.sym, k.mod, typed ? text.text.text : nullptr};
+      push_key(s, sdl_key_code(press), sdl_key_place(press));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:

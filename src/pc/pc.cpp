@@ -64,10 +64,12 @@ void pc_init(Pc& pc, CardKind card, PcHost host) {
 
   pc.key_head = 0;
   pc.key_count = 0;
+  pc.key_place = 0;
   pc.keys_in = 0;
   pc.note_head = 0;
   pc.note_count = 0;
   pc.midi_velocity = false;
+  pc.notes_by_place = false;
 
   pc.irq0_in_service = false;
   pc.ticks = 0;
@@ -182,11 +184,15 @@ PcVector pc_getvect(Pc& pc, uint8_t n) { return pc.vectors[n]; }
 void pc_setvect(Pc& pc, uint8_t n, PcVector v) { pc.vectors[n] = v; }
 void pc_int(Pc& pc, uint8_t n) { pc.vectors[n].handler(pc.vectors[n].data); }
 
-bool pc_pushkey(Pc& pc, uint16_t code) {
+bool pc_pushkey(Pc& pc, uint16_t code) { return pc_pushkey_at(pc, code, 0); }
+
+bool pc_pushkey_at(Pc& pc, uint16_t code, uint8_t place) {
   {
     std::lock_guard<std::mutex> g(pc.key_lock);
     if (pc.key_count == PC_KEY_BUFFER) return false;  // the BIOS beeps
-    pc.keys[(pc.key_head + pc.key_count) % PC_KEY_BUFFER] = code;
+    size_t at = (pc.key_head + pc.key_count) % PC_KEY_BUFFER;
+    pc.keys[at] = code;
+    pc.places[at] = place;
     pc.key_count++;
     pc.keys_in++;
   }
@@ -233,6 +239,7 @@ static PcNote take_note(Pc& pc) {
 
 static uint16_t take_key(Pc& pc) {
   uint16_t code = pc.keys[pc.key_head];
+  pc.key_place = pc.places[pc.key_head];
   pc.key_head = (pc.key_head + 1) % PC_KEY_BUFFER;
   pc.key_count--;
   return code;
@@ -254,6 +261,7 @@ static bool pop_input(Pc& pc, PcInput* in) {
     bool clicked = pc.note_clicked[pc.note_head];
     PcClick click = pc.clicks[pc.note_head];
     *in = PcInput{!clicked, 0, take_note(pc), clicked, click};
+    pc.key_place = 0;
     return true;
   }
   if (pc.key_count == 0) return false;

@@ -145,6 +145,11 @@ struct Pc {
   // would cost an idle editor a thread's wake-up 58 times a second.
   std::condition_variable tick_wake;
   uint16_t keys[PC_KEY_BUFFER];
+  // Beside each key, the character a US keyboard has at the key's place (0:
+  // no place known), for the note keys by position; and that of the key
+  // read last (0 after a note or a click).
+  uint8_t places[PC_KEY_BUFFER];
+  uint8_t key_place;
   size_t key_head;
   size_t key_count;
   uint64_t keys_in;  // keys ever pushed: places the notes among them
@@ -160,6 +165,7 @@ struct Pc {
   size_t note_count;
   bool midi_velocity;  // the host's --midi-velocity: a note's velocity is its cell's volume
   bool note_instrument;  // the host's --note-instrument=current: a note entered takes the current instrument
+  bool notes_by_place;  // the host's --note-keys=position: the note keys match by key_place
   std::string host_notice;  // what the host has to say on row 0 at start (a bad options file), "" for nothing
 
   // Programmable interval timer, channel 0, and the interrupt controller.
@@ -291,6 +297,8 @@ uint64_t pc_samples_to_tick(const Pc& pc);
 // The key read drops the notes that came before the key it returns: whoever
 // reads keys alone never sees them.
 bool pc_pushkey(Pc& pc, uint16_t code);
+// The same with the key's place: the character of the US key there.
+bool pc_pushkey_at(Pc& pc, uint16_t code, uint8_t place);
 uint16_t pc_readkey(Pc& pc);
 bool pc_key_waiting(Pc& pc);
 // MIDI notes. The host pushes (false: the queue is full and the note is

@@ -67,4 +67,48 @@ TEST_F(GlobalKeys, NoteKeysSoundButAreNotReturned) {
   EXPECT_EQ(v->pat[1 * 96], 0xFF) << "nothing is written into the song";
 }
 
+// By position the note keys go by the US character at the key's place,
+// never by the one typed; any other key stays its character.
+TEST_F(GlobalKeys, NoteKeysByPlace) {
+  struct Case {
+    uint8_t c, place;
+    bool by_place, note;
+  };
+  const Case cases[] = {
+      {'w', 'z', true, true},    // French "w" at the US "z"
+      {'z', 'w', true, true},    // and "z" at the US "w": D of the octave above
+      {'y', 'z', true, true},    // German "y"
+      {'q', 'a', true, false},   // French "q" is no note there
+      {'z', 0, true, false},     // a key with no place
+      {'z', 'Z', true, false},   // shifted
+      {'a', 'z', false, false},  // by character the place is not read
+      {'z', 'w', false, true},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    v = std::make_unique<Vordane>();
+    pc = std::make_unique<Pc>();
+    start(CARD_SBPRO);
+    pc->notes_by_place = c.by_place;
+    uint16_t key = key_of_char(c.c);
+    ASSERT_TRUE(pc_pushkey_at(*pc, key, c.place));
+    queue({KEY_F1});
+    EXPECT_EQ(noteinput(*v), c.note ? uint16_t(KEY_F1) : key) << c.c << " at " << int(c.place) << " by place " << c.by_place;
+  }
+  // "-" at the US "6" (French) is G# by position, not the octave down; a
+  // key after a note or a click keeps no place of the key before it.
+  pc->notes_by_place = true;
+  v->OCT = 4;
+  ASSERT_TRUE(pc_pushkey_at(*pc, key_of_char('-'), '6'));
+  queue({KEY_F1});
+  EXPECT_EQ(noteinput(*v), KEY_F1);
+  EXPECT_EQ(v->OCT, 4);
+  EXPECT_EQ(notekey_at(key_of_char('-'), '6', true), 20);
+  ASSERT_TRUE(pc_pushkey_at(*pc, key_of_char('x'), 'x'));
+  ASSERT_TRUE(pc_pushclick(*pc, PcClick{10, 10, 0}));
+  EXPECT_EQ(getinput(*v), key_of_char('x'));
+  EXPECT_EQ(getinput(*v), CLICKEVENT);
+  EXPECT_LT(notekey(*v, CLICKEVENT), 0);
+}
+
 }  // namespace

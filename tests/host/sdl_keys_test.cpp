@@ -55,6 +55,20 @@ const Case CASES[] = {
     {"keypad Enter: Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, nullptr, 0x1C0D},
 };
 
+// The place the note keys go by with --note-keys=position.
+TEST(SdlKeys, PlacesOfTheKeys) {
+  const struct {
+    SDL_Scancode sc;
+    uint16_t mod;
+    uint8_t place;
+  } cases[] = {
+      {SDL_SCANCODE_Z, 0, 'z'},          {SDL_SCANCODE_Z, KMOD_LSHIFT, 'Z'}, {SDL_SCANCODE_6, 0, '6'},
+      {SDL_SCANCODE_6, KMOD_LSHIFT, 0},  {SDL_SCANCODE_Z, KMOD_LCTRL, 0},    {SDL_SCANCODE_2, KMOD_RALT, 0},
+      {SDL_SCANCODE_UP, 0, 0},           {SDL_SCANCODE_KP_1, KMOD_NUM, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sdl_key_place(SdlKeyPress{c.sc, SDLK_a, c.mod, nullptr}), c.place) << c.sc;
+}
+
 }  // namespace
 
 TEST(SdlKeys, LayoutsGiveTheirCharactersAndLabels) {

@@ -5,7 +5,9 @@
 # keys included; note keys follow the layout's letters; Alt goes by the
 # letter on the key; "y" answers the quit question. And with no audio
 # device, row 0 tells so until the first key, which does nothing else.
-# The song written is read back by the headless host.
+# With --note-keys=position the note keys go by their places instead, and
+# names still by the layout's characters. The song written is read back by
+# the headless host.
 # Usage: sdl_layout_test.sh BUILD_DIR   (exit 77: a tool is missing, skipped)
 set -eu
 
@@ -86,5 +88,31 @@ xdotool key F1 e Up alt+l alt+a
 quit_and_read
 expect_line 4 " qwam@éê" "the name typed on a French keyboard"
 expect_line 17 "E 4" "the note moved by Alt+A on a French keyboard"
+
+# By position: the US note keys' places, whatever the letters on them.
+editor_args=--note-keys=position
+start_x 1024x768 -xkbdir "$work/xkb-de"
+start_editor
+xdotool key Return 0 0 F2 space
+xdotool type 'Zyx-'
+xdotool key Return F1 y z
+quit_and_read
+expect_line 4 " Zyx-" "the name typed on a German keyboard, note keys by position"
+expect_line 17 "C 4" "y (the US z place) on a German keyboard by position"
+expect_line 18 "A 5" "z (the US y place) on a German keyboard by position"
+
+start_x 1024x768 -xkbdir "$work/xkb-fr"
+start_editor
+xdotool key Return 0 0 F2 space
+xdotool type 'qwam'
+xdotool key Return F1 w s x d c
+quit_and_read
+expect_line 4 " qwam" "the name typed on a French keyboard, note keys by position"
+row=17
+for note in "C 4" "C#4" "D 4" "D#4" "E 4"; do
+  expect_line $row "$note" "w s x d c on a French keyboard by position"
+  row=$((row + 1))
+done
+editor_args=
 
 echo "window keys on German and French layouts: ok"

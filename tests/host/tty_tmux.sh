@@ -1,6 +1,7 @@
 #!/bin/sh
 # The terminal host end to end, in tmux: the screen, a key, the quit path;
-# and the refusal of a terminal that is too small.
+# --note-keys=position taken as character; and the refusal of a terminal that
+# is too small.
 # Usage: tty_tmux.sh BUILD_DIR   (exit 77: no tmux, skipped)
 set -eu
 
@@ -50,6 +51,16 @@ sleep 0.3
 tmux -S "$sock" capture-pane -p -t mute | grep -q "Tempo: 7" || fail "the key that took the notice away acted" mute
 tmux -S "$sock" send-keys -t mute "*"
 wait_for mute "Tempo: 8"
+
+# --note-keys=position: the terminal says it cannot, on row 0 until the
+# first key, and takes the note keys by character.
+tmux -S "$sock" -f /dev/null new-session -d -s place -x 80 -y 50 \
+  "mkdir -p '$work/place' && cd '$work/place' && env TERM=tmux-256color VORDANE_DIR='$work/place' '$bin' --ui=tty --audio=none --card=none --note-keys=position SONG; sleep 600"
+wait_for place "the terminal cannot tell where a key is: the note keys go by character"
+tmux -S "$sock" send-keys -t place F1
+sleep 0.3
+tmux -S "$sock" send-keys -t place z
+wait_for place "C 4"
 
 # At 80 x 24, and on a terminal type of 8 colours: what is needed, what
 # this terminal has and what to do, exit status 1, no file.

@@ -82,4 +82,19 @@ TEST(WebKeys, AsTheWindowMapsAPcKeyboard) {
   }
 }
 
+// The place the note keys go by with note-keys=position: the US key there
+// as Shift types it, none with another modifier or off the main keys.
+TEST(WebKeys, PlacesOfTheKeys) {
+  const struct {
+    const char* code;
+    unsigned mods;
+    uint8_t place;
+  } cases[] = {
+      {"KeyZ", 0, 'z'},       {"KeyZ", WEB_SHIFT, 'Z'}, {"Digit6", 0, '6'},     {"Digit6", WEB_SHIFT, 0},
+      {"KeyZ", WEB_CTRL, 0},  {"KeyZ", WEB_ALT, 0},     {"Digit2", WEB_ALTGR, 0}, {"ArrowUp", 0, 0},
+      {"Numpad1", 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web_key_place(c.code, c.mods), c.place) << c.code << " " << c.mods;
+}
+
 }  // namespace

@@ -272,6 +272,20 @@ class Page(unittest.TestCase):
         self.assertTrue(self.driver.execute_script("return window.stillHere === true"))
         self.assertEqual(self.dump(), headless([0x3F00, 0x2C7A, 0x3B00, 0x2C7A, 0x1F73, 0x2D78, 0x5000, 0x1051])[0])
 
+    def test_note_keys_by_position(self):
+        # A French keyboard's "w" is where a US keyboard has "z": with
+        # note-keys=position it is C, by character D of the octave above.
+        press = [("F1", "F1"), ("w", "KeyZ"), ("s", "KeyS"), ("x", "KeyX"), ("d", "KeyD"), ("c", "KeyC")]
+        for query, typed in (("?note-keys=position", '"zsxdc"'), ("", '"wsxdc"')):
+            with self.subTest(query or "by character"):
+                self.open(query)
+                self.driver.execute_script("""
+                    for (const [key, code] of arguments[0])
+                      document.getElementById('canvas').dispatchEvent(
+                        new KeyboardEvent('keydown', {key, code, bubbles: true, cancelable: true}));""", press)
+                self.keys([])
+                self.assertEqual(self.dump(), headless([NAMED["F1"]] + script_codes(typed))[0])
+
     def test_keypad_enter_is_enter(self):
         # WebDriver's Enter (U+E007) is the keypad's, Return (U+E006) the main one.
         for what, key in (("keypad Enter", Keys.ENTER), ("Enter", Keys.RETURN)):

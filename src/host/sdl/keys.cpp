@@ -123,6 +123,16 @@ char32_t sdl_utf8_next(const char* text, int* taken) {
   return c;
 }
 
+uint8_t sdl_key_place(const SdlKeyPress& k) {
+  if (k.mod & (KMOD_CTRL | KMOD_ALT)) return 0;
+  for (const PcKey& place : MAIN_KEYS) {
+    if (place.sdl != k.scancode) continue;
+    if (!(k.mod & KMOD_SHIFT)) return uint8_t(place.plain);
+    return is_letter(place.plain) ? uint8_t(place.plain - 'a' + 'A') : 0;
+  }
+  return 0;
+}
+
 uint16_t sdl_key_code(const SdlKeyPress& k) {
   bool shift = k.mod & KMOD_SHIFT, ctrl = k.mod & KMOD_CTRL, alt = k.mod & KMOD_ALT;
   SDL_Scancode sc = k.scancode;

@@ -26,6 +26,10 @@ struct SdlKeyPress {
 //  - Function, cursor, editing and keypad keys go by their place.
 uint16_t sdl_key_code(const SdlKeyPress& k);
 
+// The key's place: the character of the US key there as Shift types it (a
+// letter only), 0 with Ctrl, Alt or AltGr, or off the main keys.
+uint8_t sdl_key_place(const SdlKeyPress& k);
+
 // Text that came with no key press (an input method): each character as
 // typed, with the scan code of the US key that types it, else 0.
 uint16_t sdl_text_code(char32_t c);

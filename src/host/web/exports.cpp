@@ -26,10 +26,14 @@ EMSCRIPTEN_KEEPALIVE int page_start(Web* w, const char* song, const char* card) 
   return 1;
 }
 
+// The key's code, its place (web_key_place) above it: page_key takes both.
 EMSCRIPTEN_KEEPALIVE int page_key_of(const char* key, const char* code, int mods) {
-  return web_bios_key(key, code, unsigned(mods));
+  uint16_t k = web_bios_key(key, code, unsigned(mods));
+  return k ? k | web_key_place(code, unsigned(mods)) << 16 : 0;
 }
-EMSCRIPTEN_KEEPALIVE void page_key(Web* w, int code) { web_key(*w, uint16_t(code)); }
+EMSCRIPTEN_KEEPALIVE void page_key(Web* w, int code) { web_key(*w, uint16_t(code), uint8_t(code >> 16)); }
+// --note-keys=position for the programs started from now on.
+EMSCRIPTEN_KEEPALIVE void page_note_keys(Web* w, int by_place) { w->notes_by_place = by_place != 0; }
 EMSCRIPTEN_KEEPALIVE void page_script(Web* w, const uint16_t* codes, int n) { web_script(*w, codes, size_t(n)); }
 EMSCRIPTEN_KEEPALIVE int page_busy(Web* w) { return web_busy(*w); }
 EMSCRIPTEN_KEEPALIVE int page_ended(Web* w) { return web_ended(*w); }

@@ -102,6 +102,14 @@ char letter_of(const char* key, const Position* at) {
 
 }  // namespace
 
+uint8_t web_key_place(const char* code, unsigned mods) {
+  if (mods & (WEB_CTRL | WEB_ALT | WEB_ALTGR)) return 0;
+  const Position* at = position_of(MAIN_KEYS, std::size(MAIN_KEYS), code);
+  if (at == nullptr) return code && std::strcmp(code, "Space") == 0 ? ' ' : 0;
+  if (!(mods & WEB_SHIFT)) return uint8_t(at->us);
+  return at->us >= 'a' && at->us <= 'z' ? uint8_t(at->us - 'a' + 'A') : 0;
+}
+
 uint16_t web_bios_key(const char* key, const char* code, unsigned mods) {
   bool shift = mods & WEB_SHIFT, altgr = mods & WEB_ALTGR;
   bool ctrl = !altgr && (mods & WEB_CTRL), alt = !altgr && (mods & WEB_ALT);

@@ -21,3 +21,6 @@ enum WebKeyMods : unsigned {
 // KeyboardEvent.code. Returns 0 for keys the PC has no code for (a dead key,
 // a character code page 437 lacks, F11, a modifier alone).
 uint16_t web_bios_key(const char* key, const char* code, unsigned mods);
+// The key's place: the character of the US key at `code` as Shift types it
+// (a letter only), 0 with Ctrl, Alt or AltGr, or off the main keys.
+uint8_t web_key_place(const char* code, unsigned mods);

@@ -896,6 +896,7 @@
     const params = new URLSearchParams(location.search);
     if (params.get("card")) card = params.get("card");
     if (params.get("ahead")) M._page_ahead(w, Number(params.get("ahead")));
+    if (params.get("note-keys") === "position") M._page_note_keys(w, 1);
     hookPage();
     touchKeys();
     if (params.has("play")) document.body.classList.add("play");

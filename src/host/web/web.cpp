@@ -82,6 +82,7 @@ void web_start(Web& w, const std::string& song, CardKind card) {
   w.o.card = card;
   w.o.audio = true;
   w.o.args = {song};
+  w.o.notes_by_place = w.notes_by_place;
   {
     std::lock_guard<std::mutex> g(w.lock);
     w.script.clear();
@@ -100,9 +101,9 @@ void web_start(Web& w, const std::string& song, CardKind card) {
   w.clock = std::thread(web_clock_run, std::ref(w));
 }
 
-void web_key(Web& w, uint16_t code) {
+void web_key(Web& w, uint16_t code, uint8_t place) {
   if (w.pc == nullptr) return;
-  pc_pushkey(*w.pc, code);
+  pc_pushkey_at(*w.pc, code, place);
   std::lock_guard<std::mutex> g(w.lock);
   w.wake.notify_all();
 }

@@ -83,6 +83,7 @@ struct Web {
 
   WebRender render;
   PcAnswer answer;  // the page's thread's: the last answer taken
+  bool notes_by_place = false;  // the page's note-keys=position
 };
 
 // A host with no PC yet.
@@ -93,7 +94,7 @@ void web_init(Web& w);
 void web_start(Web& w, const std::string& song, CardKind card);
 
 // A key pressed on the page: into the BIOS buffer at once.
-void web_key(Web& w, uint16_t code);
+void web_key(Web& w, uint16_t code, uint8_t place = 0);
 // The page asks the program (PcAsk); an answer once taken is in `answer`.
 void web_ask(Web& w, int what);
 bool web_take_answer(Web& w, int what);
