@@ -312,4 +312,40 @@ TEST(EffectsRendered, ASoundFileSoundsAndItsStemsAddUpToIt) {
   EXPECT_EQ(worst, 0);
 }
 
+uint32_t le32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+
+// Entry 0 plays pattern 0 at the song's 3 ticks a row; entry 1's first row
+// changes the tempo and its pattern jumps back to entry 0. Entry 0 plays at
+// the new tempo from its second time on, so the song repeats from entry 1:
+// its first pass is entries 0, 1, 0, its loop entries 1, 0.
+TEST(EffectsRendered, ALoopPastATempoChangeIsTheRepeatAtTheSameTempo) {
+  struct Case {
+    const char* name;
+    uint8_t par;
+    double first, loop;  // the timer's divisor in entry 0 the first time, then
+  } cases[] = {
+      {"F06: 6 ticks a row", 0x06, 0x5000, 0x5000},
+      {"F78: 120 beats a minute", 0x78, 0x5000, 49716},  // 1193182 × 60 / (120 × 4 × 3)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SongParts s = organsong(3);
+    s.order = {0, 1};
+    Bytes fx;
+    s.pats[0] = pattern({{0, 0, 0x40}, {4, 0, 0x44}}, 8, 0, &fx);
+    s.pats[1] = pattern({{0, 0, 0x47, 0, 0xF, c.par}, {4, 0, 0x0C}}, 8, 1, &fx, 0xFC, 0);
+    TempDir t;
+    writebytes(t / "S.QRX", fxsong(s, fx, 0));
+    ASSERT_EQ(runtool(t.dir, "vordane-play", "--loops 1 -o S.vgm S.QRX"), 0);
+    Bytes v = readbytes(t / "S.vgm");
+    ASSERT_GT(v.size(), 0x40u);
+    int rowticks = c.par < 0x20 ? c.par : 3;
+    double entry = 8 * rowticks * ticksamples(c.loop);
+    // One 0x5000 tick before the first: the card's detection.
+    EXPECT_NEAR(le32(v, 0x18), ticksamples(0x5000) + 8 * 3 * ticksamples(c.first) + 2 * entry, 3);
+    ASSERT_NE(le32(v, 0x1C), 0u) << "a loop marked";
+    EXPECT_NEAR(le32(v, 0x20), 2 * entry, 3);
+  }
+}
+
 }  // namespace
