@@ -101,6 +101,9 @@ void playsong(Vordane& v, uint8_t start) {
   d.BMUSON = 0;
   v.TRTEMPO = v.TEMPO;
   rowfx(v);
+  // The status line's order entry is the one play starts at from the first
+  // row on, not the cursor's until the second.
+  putstat(v);
   musicat(d, v.MUSB.get());
   setorder(d, start);
   d.ALLOWI = 1;

@@ -11,6 +11,7 @@ void putpat(Vordane& v) {
     putwide(v);
     return;
   }
+  clearwidehead(v);
   bool block = v.BLKE != 0xFF;
   for (int t = 0; t < 32; t++) {
     uint8_t attr = block && v.BLKB <= t && t <= v.BLKE ? 0x3E : 0x1E;

@@ -103,6 +103,7 @@ constexpr int WIDEFIRST = 13, WIDESTEP = 13, WIDEVOICES = 4;
 constexpr int WIDENOTE = 0, WIDEINS = 4, WIDEVOL = 7, WIDEFX = 10;
 int widecolumn(const Vordane& v, int voice);
 void putwide(Vordane& v);
+void clearwidehead(Vordane& v);  // row 15 as the described view has it
 void putwidec(Vordane& v);
 // Row 0 columns 25-31: the song's beats a minute, when it sets them.
 void puttempo(Vordane& v);

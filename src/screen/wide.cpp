@@ -1,6 +1,7 @@
 // The wide view of pattern mode: row numbers in the detail column, and
 // every field of four voices' cells over the voice columns, the cursor's
-// voice always among them. The marker strip and the order list stay.
+// voice always among them, their numbers above them on row 15 (blank in the
+// described view). The marker strip and the order list stay.
 #include "screen/screen.h"
 #include "screen/cells.h"
 
@@ -21,6 +22,10 @@ void puthex2(Vordane& v, int row, int column, uint8_t x, uint8_t attr) {
 
 }  // namespace
 
+void clearwidehead(Vordane& v) {
+  for (int c = WIDEFIRST; c < WIDEFIRST + WIDESTEP * WIDEVOICES; c++) putcell(v, 15, c, 0x20, 0x80);
+}
+
 int widecolumn(const Vordane& v, int voice) {
   int k = voice - firstvoice(v);
   return k >= 0 && k < WIDEVOICES ? WIDEFIRST + WIDESTEP * k : -1;
@@ -30,6 +35,13 @@ void putwide(Vordane& v) {
   static const char noten[25] = "C-C#D-D#E-F-F#G-G#A-A#B-";
   v.WFIRST = uint8_t(firstvoice(v));
   bool block = v.BLKE != 0xFF;
+  for (int k = 0; k < WIDEVOICES; k++) {
+    int voice = v.WFIRST + k, c0 = WIDEFIRST + WIDESTEP * k;
+    bool silent = (v.SILENT >> voice & 1) != 0;
+    uint8_t attr = silent ? 0x87 : voice % 2 == 0 ? 0x8A : 0x8C;
+    for (int j = 0; j < WIDESTEP; j++) putcell(v, 15, c0 + j, 0x20, 0x80);
+    puthex2(v, 15, c0, uint8_t(voice), attr);
+  }
   for (int t = 0; t < 32; t++) {
     int row = 16 + t;
     uint8_t attr = block && v.BLKB <= t && t <= v.BLKE ? 0x3E : 0x1E;

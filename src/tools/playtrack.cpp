@@ -3,14 +3,9 @@
 
 namespace {
 
-constexpr uint32_t SEENWORDS = 256u * 65536u / 64u;
-
-bool seen(Track& t, uint16_t ord, uint16_t pos) {
-  uint32_t bit = uint32_t(ord & 0xFF) << 16 | pos;
-  uint64_t mask = uint64_t{1} << (bit % 64);
-  bool was = t.SEEN[bit / 64] & mask;
-  t.SEEN[bit / 64] |= mask;
-  return was;
+// Where a reading left the driver: order index, read position and tempo.
+uint64_t trackat(const Driver& d) {
+  return uint64_t(d.ORDIDX & 0xFF) << 40 | uint64_t(d.MUSPOS) << 24 | uint64_t(d.MTEMPO) << 16 | d.BPMV;
 }
 
 void ended(Track& t) {
@@ -42,22 +37,16 @@ void reading(Track& t) {
   else
     t.ROW = uint16_t(t.ROW + d.IMAGE[uint16_t(t.LASTPOS - 1)]);
   if (t.FADING) return;
+  uint64_t at = trackat(d);
   if (!t.REPEAT) {
-    if (!seen(t, d.ORDIDX, d.MUSPOS)) {
-      t.READS.push_back(TrackRead{d.ORDIDX, d.MUSPOS, d.pc->sample});
-      return;
-    }
+    auto [first, fresh] = t.READS.emplace(at, d.pc->sample);
+    if (fresh) return;
     t.REPEAT = 1;
-    t.REPORD = d.ORDIDX;
-    t.REPPOS = d.MUSPOS;
-    for (const TrackRead& r : t.READS)
-      if (r.ord == d.ORDIDX && r.pos == d.MUSPOS) {
-        t.REPSAMPLE = r.sample;
-        break;
-      }
+    t.REPAT = at;
+    t.REPSAMPLE = first->second;
     t.READS = {};
     loopdone(t);
-  } else if (d.ORDIDX == t.REPORD && d.MUSPOS == t.REPPOS) {
+  } else if (at == t.REPAT) {
     loopdone(t);
   }
 }
@@ -73,10 +62,9 @@ void track_start(Track& t, Driver& d, int loops, int fade) {
   t.LASTPOS = d.MUSPOS;
   t.ROW = 0;
   t.DONE = t.REPEAT = t.CAPPED = t.FADING = t.ENDED = 0;
-  t.REPORD = t.REPPOS = 0;
+  t.REPAT = 0;
   t.REPSAMPLE = t.ENDSAMPLE = 0;
   t.READS.clear();
-  t.SEEN.reset(new uint64_t[SEENWORDS]());
   pc_setvect(*d.pc, 0x1C, PcVector{track_tick, &t});
   d.ALLOWI = 1;
 }

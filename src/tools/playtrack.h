@@ -2,16 +2,17 @@
 // has read, and how many loops it has played. Runs on INT 1Ch, after the
 // driver's reading of each tick, and reads the driver's state only.
 //
-// The driver's next reading depends on nothing but its order index and read
-// position, so the first time it stands at a pair it has stood at before, the
-// song repeats from there: one loop is done, and every later return to that
-// pair ends one more.
+// The driver's next reading depends on nothing but its order index, its read
+// position and its tempo (ticks a row and beats a minute, which an effect may
+// have changed), so the first time it stands where it has stood before at
+// that tempo, the song repeats from there: one loop is done, and every later
+// return there ends one more.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "driver/driver.h"
 #include "tools/playing.h"
@@ -19,13 +20,6 @@
 // A loop that has not come back after this many ticks (over an hour; the
 // longest song the editor makes loops in under ten minutes) is taken as done.
 constexpr uint32_t TRACK_MAXLOOP = 1u << 18;
-
-// A reading before the song first repeated: where it left the driver, and
-// the sample of its tick.
-struct TrackRead {
-  uint16_t ord, pos;
-  uint64_t sample;
-};
 
 struct Track {
   Driver* d;
@@ -39,14 +33,13 @@ struct Track {
   uint16_t ROW;       // row of the pattern read last
   uint8_t DONE;       // loops played
   uint8_t REPEAT;     // 1 once the pair the song repeats at is known
-  uint16_t REPORD, REPPOS;
+  uint64_t REPAT;      // where it repeats, as trackat() gives it
   uint8_t CAPPED;     // 1 when a loop was ended by TRACK_MAXLOOP
   uint8_t FADING;     // 1 once the fade is started
   uint8_t ENDED;      // 1 when the song is over: frozen after the last loop, faded out, or stopped
   uint64_t REPSAMPLE; // the sample of the tick whose reading the song repeats from
   uint64_t ENDSAMPLE; // the sample of the tick the song ended at
-  std::unique_ptr<uint64_t[]> SEEN;  // by order index and read position
-  std::vector<TrackRead> READS;      // every reading until the song repeats
+  std::unordered_map<uint64_t, uint64_t> READS;  // the sample of every reading by where it left the driver, until the song repeats
 };
 
 // Hooks the track onto INT 1Ch of the driver's PC, for a song just started.

@@ -172,6 +172,43 @@ TEST_F(Breathe, WideViewShowsEveryFieldAndFollowsTheCursor) {
   EXPECT_EQ(v->WIDE, 0);
 }
 
+TEST_F(Breathe, WideViewNamesItsVoicesAndTheDescribedViewIsAsBefore) {
+  cell(2, 0)[0] = 0x40;
+  setfx(3, 1, 0x01, 0x20);
+  at(1, 3);
+  putpat(*v);
+  putpatc(*v);
+  std::vector<uint8_t> described(pc->video, pc->video + 160 * 50);
+  struct Case {
+    int cv;
+    const char* heads;  // the four numbers over columns 13, 26, 39 and 52
+  } cases[] = {{3, "00010203"}, {9, "06070809"}, {17, "0E0F1011"}, {12, "0C0D0E0F"}};
+  patternkey(*v, KEY_ALT_V);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cv);
+    v->CV = uint8_t(c.cv);
+    putpat(*v);
+    std::string heads;
+    for (int k = 0; k < 4; k++) {
+      int col = WIDEFIRST + WIDESTEP * k;
+      heads += text(15, col, 2);
+      EXPECT_EQ(text(15, col + 2, WIDESTEP - 2), std::string(WIDESTEP - 2, ' '));
+      int voice = std::stoi(std::string(c.heads + 2 * k, 2), nullptr, 16);
+      EXPECT_EQ(attr(15, col), voice % 2 == 0 ? 0x8A : 0x8C) << "the voice's chip colour";
+    }
+    EXPECT_EQ(heads, c.heads);
+  }
+  v->SILENT = 1u << 13;
+  putpat(*v);
+  EXPECT_EQ(attr(15, WIDEFIRST + WIDESTEP), 0x87) << "a voice left out";
+  v->SILENT = 0;
+  v->CV = 3;
+  patternkey(*v, KEY_ALT_V);
+  putpat(*v);
+  putpatc(*v);
+  EXPECT_TRUE(std::equal(described.begin(), described.end(), pc->video)) << "the described view, byte for byte";
+}
+
 TEST_F(Breathe, TempoFieldAndItsPlaceOnRowZero) {
   v->MODE = PATTERNMODE;
   queue({KEY_CTRL_T, key_of_char('1'), key_of_char('2'), key_of_char('0'), KEY_F2});
