@@ -145,6 +145,10 @@ TEST(BlocksE2E, DoublesAndHalvesTheBlocksLength) {
     };
     EXPECT_EQ(letters(0), c.voice0) << c.what;
     EXPECT_EQ(letters(1), std::string(c.voice1).substr(0, std::strlen(c.voice0))) << c.what;
+    // Rows 32 and 34 would be voice 1's rows 0 and 2.
+    if (c.first == 28) {
+      for (int t : {0, 2}) EXPECT_EQ(note(r, 1, t), "...") << c.what << ": nothing spills into the next voice";
+    }
     for (int t = 0; t < 32; t++)
       EXPECT_EQ(r.attr(16 + t, 1), t >= c.first && t < c.first + c.stripe ? 0x3E : 0x1E) << c.what << ": row " << t;
   }
