@@ -22,8 +22,12 @@ struct Editor {
   uint8_t ACP;   // 1 while pattern mode runs
   uint8_t BLKB, BLKE;  // marked block, 0xFF = not set
   uint8_t BLKL;        // rows in the clipboard, 0xFF = empty
-  uint8_t blk[96];     // the clipboard: one voice column
-  uint8_t blkfx[64];   // and its effects
+  // The block stretched over voices: from voice BLKV (where it was marked)
+  // to BLKW (0xFF: not stretched, the block is on the current voice).
+  uint8_t BLKV, BLKW;
+  uint8_t BLKN;              // voices in the clipboard
+  uint8_t blk[18 * 96];      // the clipboard: up to 18 voice columns
+  uint8_t blkfx[18 * 64];    // and their effects
   uint8_t WIDE;        // 1: pattern mode shows the wide view
   uint8_t WFIRST;      // the first voice the wide view shows
   uint8_t helpscreen[8000];  // the visible page under the help page
@@ -98,6 +102,11 @@ void nextnotice(Vordane& v);
 // Instrument bank browser and store
 void loadins(Vordane& v);
 void saveins(Vordane& v);
+
+// The block commands of pattern mode (blocks.cpp). blockkey acts on the
+// marks, the stretch, paste and every command on the block's rows and
+// voices; false when the key is none of them.
+bool blockkey(Vordane& v, uint16_t key);
 
 // Play commands and the position tracer. compileplay shows the pattern play
 // starts with (PAT) from its first row and builds the play image in MUSB.

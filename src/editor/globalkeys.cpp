@@ -177,6 +177,8 @@ void clearpat(Vordane& v) {
   emptypatterns(v);
   std::memset(v.blk, 0xFF, sizeof v.blk);
   v.BLKL = v.BLKE = v.BLKB = 0xFF;
+  v.BLKV = v.BLKW = 0xFF;
+  v.BLKN = 1;
   v.TRAK = v.CV = 0;
   v.OCT = 4;
   putpat(v);

@@ -1,5 +1,5 @@
 // Pattern mode: note entry, the cell commands, pattern end and jump, the
-// pattern change, and the block commands on the current voice column.
+// pattern change; the block commands are in blocks.cpp.
 #include "editor/modes.h"
 #include "editor/vordane.h"
 #include "screen/keycodes.h"
@@ -108,68 +108,6 @@ void changepattern(Vordane& v, int step) {
   getpattern(v);
 }
 
-void markbegin(Vordane& v) {
-  v.BLKB = v.TRAK & 31;
-  if (v.BLKE != NONE && v.BLKE < v.BLKB) {
-    uint8_t t = v.BLKB;
-    v.BLKB = v.BLKE;
-    v.BLKE = t;
-  }
-}
-
-void markend(Vordane& v) {
-  v.BLKE = v.TRAK & 31;
-  if (v.BLKB != NONE && v.BLKE < v.BLKB) {
-    uint8_t t = v.BLKB;
-    v.BLKB = v.BLKE;
-    v.BLKE = t;
-  }
-}
-
-bool blockset(const Vordane& v) { return v.BLKB < 32 && v.BLKE < 32 && v.BLKB <= v.BLKE; }
-
-void copyblock(Vordane& v) {
-  v.BLKL = uint8_t(v.BLKE - v.BLKB + 1);
-  acpymem(column(v) + v.BLKB * 3, v.blk, uint16_t(v.BLKL * 3));
-  acpymem(fxcolumn(v) + v.BLKB * 2, v.blkfx, uint16_t(v.BLKL * 2));
-}
-
-// The paste is cut at row 31.
-void pasteblock(Vordane& v) {
-  if (v.BLKL == NONE) return;
-  int t = v.TRAK & 31;
-  int n = v.BLKL <= 32 - t ? v.BLKL : 32 - t;
-  acpymem(v.blk, column(v) + t * 3, uint16_t(n * 3));
-  acpymem(v.blkfx, fxcolumn(v) + t * 2, uint16_t(n * 2));
-}
-
-void clearblock(Vordane& v) {
-  asetmem(column(v) + v.BLKB * 3, uint16_t((v.BLKE - v.BLKB + 1) * 3), NONE);
-  for (int t = v.BLKB; t <= v.BLKE; t++) fxcolumn(v)[t * 2] = FXNONE;
-}
-
-uint8_t octaveup(uint8_t b) { return (b & 0xF0) < 0x70 ? uint8_t(b + 0x10) : b; }
-uint8_t octavedown(uint8_t b) { return (b & 0xF0) != 0 ? uint8_t(b - 0x10) : b; }
-
-uint8_t semitoneup(uint8_t b) {
-  if ((b & 0x0F) < 11) return uint8_t(b + 1);
-  if ((b & 0xF0) < 0x70) return uint8_t((b + 0x10) & 0xF0);
-  return b;
-}
-
-uint8_t semitonedown(uint8_t b) {
-  if ((b & 0x0F) != 0) return uint8_t(b - 1);
-  if ((b & 0xF0) != 0) return uint8_t((b - 0x10) | 0x0B);
-  return b;
-}
-
-// Alt-Q, Alt-A, Alt-W and Alt-S: every note of the block through one shift.
-void shiftblock(Vordane& v, uint8_t (*shift)(uint8_t)) {
-  uint8_t* col = column(v);
-  for (int t = v.BLKB; t <= v.BLKE; t++)
-    if (col[t * 3] != NONE && col[t * 3] != NOTEOFF) col[t * 3] = shift(col[t * 3]);
-}
-
 void clearpattern(Vordane& v) {
   if (!ask(v, "  Clear whole pattern?")) return;
   asetmem(v.pat, PATBYTES, NONE);
@@ -177,31 +115,6 @@ void clearpattern(Vordane& v) {
     for (int t = 0; t < 32; t++) v.FX[fxat(v.PAT, voice, t)] = NONE;
   v.JUMP = 31;
   v.JUMPT = NONE;
-}
-
-// The block commands other than paste, which act only on a complete block.
-void blockkey(Vordane& v, uint16_t key) {
-  if (!blockset(v)) return;
-  switch (key) {
-    case KEY_ALT_C:
-      copyblock(v);
-      break;
-    case KEY_ALT_Z:
-      clearblock(v);
-      break;
-    case KEY_ALT_Q:
-      shiftblock(v, octaveup);
-      break;
-    case KEY_ALT_A:
-      shiftblock(v, octavedown);
-      break;
-    case KEY_ALT_W:
-      shiftblock(v, semitoneup);
-      break;
-    case KEY_ALT_S:
-      shiftblock(v, semitonedown);
-      break;
-  }
 }
 
 }  // namespace
@@ -280,27 +193,11 @@ void patternkey(Vordane& v, uint16_t key) {
     case KEY_PGDN:
       if (v.PAT > 0) changepattern(v, -1);
       break;
-    case KEY_ALT_B:
-      markbegin(v);
-      break;
-    case KEY_ALT_E:
-      markend(v);
-      break;
-    case KEY_ALT_L:
-      v.BLKB = 0;
-      v.BLKE = 31;
-      break;
-    case KEY_ALT_U:
-      v.BLKB = v.BLKE = NONE;
-      break;
-    case KEY_ALT_O:
-      pasteblock(v);
-      break;
     case KEY_F8:
       clearpattern(v);
       break;
     default:
-      blockkey(v, key);
+      blockkey(v, key);  // the marks, the stretch and the block commands (blocks.cpp)
       break;
   }
 }

@@ -21,6 +21,7 @@ const NamedKey NAMED[] = {
     {"Home", KEY_HOME},   {"End", KEY_END},     {"Ins", KEY_INS},   {"Del", KEY_DEL},
     {"Enter", KEY_ENTER}, {"Esc", KEY_ESC},     {"Tab", KEY_TAB},   {"ShiftTab", KEY_SHIFT_TAB},
     {"Backspace", KEY_BACKSPACE}, {"Space", KEY_SPACE},
+    {"Shift-Left", KEY_SHIFT_LEFT}, {"Shift-Right", KEY_SHIFT_RIGHT},
 };
 
 }  // namespace

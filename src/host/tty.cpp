@@ -216,6 +216,15 @@ void start_curses() {
   for (int p = 1; p < TTY_PAIRS; p++) init_pair(short(p), ANSI_OF_VGA[p & 15], ANSI_OF_VGA[p >> 4]);
 }
 
+// The code curses gives an arrow with Alt (and Shift): the terminal's own
+// capability names it; -1 when the terminal has none.
+int alt_arrow(const char* name) {
+  const char* seq = tigetstr(const_cast<char*>(name));
+  if (seq == nullptr || seq == reinterpret_cast<const char*>(-1)) return -1;
+  int code = key_defined(seq);
+  return code > 0 ? code : -1;
+}
+
 // A key that curses decoded, or a plain character, as a BIOS key code.
 uint16_t bios_key(int c) {
   if (c >= KEY_F(1) && c <= KEY_F(10)) return uint16_t(KEY_F1 + ((c - KEY_F(1)) << 8));
@@ -233,9 +242,13 @@ uint16_t bios_key(int c) {
     case CURSES_ENTER: case '\r': case '\n': return KEY_ENTER;
     case '\t': return KEY_TAB;
     case KEY_BTAB: return KEY_SHIFT_TAB;
+    case KEY_SLEFT: return KEY_SHIFT_LEFT;
+    case KEY_SRIGHT: return KEY_SHIFT_RIGHT;
     case CURSES_BACKSPACE: case 127: case 8: return KEY_BACKSPACE;
     case ' ': return KEY_SPACE;
   }
+  if (c >= KEY_MIN && (c == alt_arrow("kLFT3") || c == alt_arrow("kLFT4"))) return KEY_SHIFT_LEFT;
+  if (c >= KEY_MIN && (c == alt_arrow("kRIT3") || c == alt_arrow("kRIT4"))) return KEY_SHIFT_RIGHT;
   if (c >= 0 && c < ' ') return key_of_control((unsigned char)c);  // Ctrl-Z, Ctrl-Y, ...
   return c > ' ' && c < 127 ? key_of_char((unsigned char)c) : 0;
 }
@@ -306,6 +319,8 @@ uint16_t escape_key(Tty& t, bool* clicked) {
   } else if (d == 'O') {
     int e = getch();
     code = e == ERR ? key_of_alt('o') : keypad_key(e);
+  } else if (d == CURSES_LEFT || d == CURSES_RIGHT) {  // Alt sent as an Escape before the arrow
+    code = d == CURSES_LEFT ? KEY_SHIFT_LEFT : KEY_SHIFT_RIGHT;
   } else if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
     code = key_of_alt(char(d | 0x20));
   } else if (d != ERR) {

@@ -6,6 +6,12 @@
 // Two characters a semitone; a note byte from a file may carry 12 to 15.
 static const char noten[33] = "C C#D D#E F F#G G#A A#B ????????";
 
+bool inblock(const Vordane& v, int voice, int t) {
+  if (v.BLKV >= 18 || v.BLKW >= 18 || v.BLKV == v.BLKW) return false;  // a block on one voice: the stripe alone
+  if (v.BLKB >= 32 || v.BLKE >= 32 || t < v.BLKB || t > v.BLKE) return false;
+  return (voice >= v.BLKV && voice <= v.BLKW) || (voice >= v.BLKW && voice <= v.BLKV);
+}
+
 void putpat(Vordane& v) {
   if (v.WIDE) {
     putwide(v);
@@ -54,6 +60,10 @@ void putpat(Vordane& v) {
       // A cell with an effect stands out in the one attribute of effects.
       bool fx = cellfx(v, v.PAT, voice, t) && !silent(voice);
       uint8_t colour = fx ? FXATTR : plaincolour, bright = fx ? FXATTR : uint8_t(plaincolour | 0x08);
+      if (inblock(v, voice, t)) {
+        colour |= BLOCKBACK;
+        bright |= BLOCKBACK;
+      }
       if (n == 0xFF) {
         for (int j = 0; j < 3; j++) putcell(v, row, c + j, 0xFA, colour);
       } else if (n == NOTEOFF) {

@@ -99,6 +99,11 @@ void putpatc(Vordane& v);
 // The attribute of a cell with an effect: light cyan, which no cell of the
 // described pattern view has.
 constexpr uint8_t FXATTR = 0x0B;
+// The background of a block stretched over voices, where it covers them;
+// the cursor's blue bit over it still shows.
+constexpr uint8_t BLOCKBACK = 0x60;
+// Whether the block is stretched over voices and covers this voice's row.
+bool inblock(const Vordane& v, int voice, int row);
 constexpr int WIDEFIRST = 13, WIDESTEP = 13, WIDEVOICES = 4;
 constexpr int WIDENOTE = 0, WIDEINS = 4, WIDEVOL = 7, WIDEFX = 10;
 int widecolumn(const Vordane& v, int voice);

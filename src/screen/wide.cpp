@@ -53,6 +53,9 @@ void putwide(Vordane& v) {
       int voice = v.WFIRST + k, c0 = WIDEFIRST + WIDESTEP * k;
       bool silent = (v.SILENT >> voice & 1) != 0;
       uint8_t dim = silent ? 0x08 : voice % 2 == 0 ? 0x02 : 0x04, bright = silent ? 0x08 : uint8_t(dim | 0x08);
+      uint8_t back = inblock(v, voice, t) ? BLOCKBACK : 0;
+      dim |= back;
+      bright |= back;
       const uint8_t* c = &v.pat[voice * 96 + t * 3];
       const uint8_t* e = cellfx(v, v.PAT, voice, t);
       for (int j = 0; j < WIDESTEP; j++) putcell(v, row, c0 + j, 0xFA, dim);
@@ -68,7 +71,7 @@ void putwide(Vordane& v) {
       if (c[1] != 0xFF) puthex2(v, row, c0 + WIDEINS, c[1], bright);
       if (c[2] != 0xFF) puthex2(v, row, c0 + WIDEVOL, c[2], bright);
       if (e) {
-        uint8_t a = silent ? 0x08 : FXATTR;
+        uint8_t a = uint8_t((silent ? 0x08 : FXATTR) | back);
         putcell(v, row, c0 + WIDEFX, uint8_t(hexdigits[e[0] & 15]), a);
         puthex2(v, row, c0 + WIDEFX + 1, e[1], a);
       }

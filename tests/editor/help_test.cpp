@@ -1,5 +1,6 @@
 // The help page lists the keys its host keeps for itself, as the host told
 // the PC, and no others: F11 is the window's, a browser's own in a browser.
+#include <algorithm>
 #include <string>
 
 #include "fresh.h"
@@ -44,6 +45,24 @@ TEST_F(Help, ListsTheHostsOwnKeys) {
     EXPECT_EQ(text.find("the scopes beside the page") != std::string::npos, c.window) << text;
     EXPECT_EQ(text.find("Alt-Enter") != std::string::npos, c.window) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Pattern mode has the longest page: with the window's keys it still ends
+// on row 48, and names the block commands beside the described ones.
+TEST_F(Help, PatternModesPageFitsWithTheBlockCommands) {
+  pc_host_key(*pc, "F11", "the scopes of the voices beside the page");
+  pc_host_key(*pc, "Alt-Enter", "full screen, and back");
+  v->MODE = PATTERNMODE;
+  std::string text = page();
+  for (const char* key : {"Shift-Left,Right", "Alt-P, Alt-Z", "Alt-K", "Alt-G, Alt-H", "Alt-Q/A, Alt-W/S", "Alt-B, Alt-E"})
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  size_t last = text.find("an octave above");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LE(std::count(text.begin(), text.begin() + long(last), '\n'), 48) << text;
 }
 
 }  // namespace

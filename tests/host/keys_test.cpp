@@ -16,7 +16,7 @@ TEST(HostKeys, KeyScriptNamesGiveTheirBiosCodes) {
       {"F11", 0x8500},  {"F12", 0x8600},  {"Up", 0x4800},      {"Down", 0x5000},  {"Left", 0x4B00},
       {"Right", 0x4D00}, {"PgUp", 0x4900}, {"PgDn", 0x5100},    {"Home", 0x4700},  {"End", 0x4F00},
       {"Ins", 0x5200},  {"Del", 0x5300},  {"Enter", 0x1C0D},   {"Esc", 0x011B},   {"Tab", 0x0F09},
-      {"ShiftTab", 0x0F00}, {"Backspace", 0x0E08}, {"Space", 0x3920},
+      {"ShiftTab", 0x0F00}, {"Backspace", 0x0E08}, {"Space", 0x3920}, {"Shift-Left", 0x9B00}, {"Shift-Right", 0x9D00},
   };
   for (const auto& k : cases) {
     uint16_t code = 0;

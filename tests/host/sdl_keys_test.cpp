@@ -49,6 +49,8 @@ const Case CASES[] = {
     {"Alt+F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_LALT, nullptr, 0x6C00},
     {"Up", SDL_SCANCODE_UP, SDLK_UP, 0, nullptr, 0x4800},
     {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, nullptr, 0x0F00},
+    {"Shift+Left: the block's stretch", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LSHIFT, nullptr, 0x9B00},
+    {"Alt+Right: the same", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_LALT, nullptr, 0x9D00},
     {"keypad 7 with NumLock, its text aside", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, "7", 0x4737},
     {"keypad 7 without: Home", SDL_SCANCODE_KP_7, SDLK_KP_7, 0, nullptr, 0x4700},
     {"keypad *", SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, 0, "*", 0x372A},

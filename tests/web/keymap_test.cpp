@@ -56,6 +56,9 @@ TEST(WebKeys, AsTheWindowMapsAPcKeyboard) {
       // editing and cursor keys by position, whatever the modifiers
       {"Tab", "Tab", 0, 0x0F09},
       {"Tab", "Tab", SHIFT, 0x0F00},
+      {"ArrowLeft", "ArrowLeft", 0, 0x4B00},
+      {"ArrowLeft", "ArrowLeft", SHIFT, 0x9B00},
+      {"ArrowRight", "ArrowRight", ALT, 0x9D00},
       {"Enter", "Enter", 0, 0x1C0D},
       {"Enter", "NumpadEnter", 0, 0x1C0D},  // the program takes Enter where it takes any
       {"Escape", "Escape", 0, 0x011B},

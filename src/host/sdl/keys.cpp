@@ -137,6 +137,9 @@ uint16_t sdl_key_code(const SdlKeyPress& k) {
   bool shift = k.mod & KMOD_SHIFT, ctrl = k.mod & KMOD_CTRL, alt = k.mod & KMOD_ALT;
   SDL_Scancode sc = k.scancode;
   if (sc == SDL_SCANCODE_TAB) return shift ? KEY_SHIFT_TAB : KEY_TAB;
+  // Shift or Alt with Left and Right stretch the block over voices.
+  if ((shift || alt) && sc == SDL_SCANCODE_LEFT) return KEY_SHIFT_LEFT;
+  if ((shift || alt) && sc == SDL_SCANCODE_RIGHT) return KEY_SHIFT_RIGHT;
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
     uint16_t first = alt ? KEY_ALT_F1 : ctrl ? KEY_CTRL_F1 : shift ? KEY_SHIFT_F1 : KEY_F1;
     return uint16_t(first + ((sc - SDL_SCANCODE_F1) << 8));

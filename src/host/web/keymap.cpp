@@ -114,6 +114,9 @@ uint16_t web_bios_key(const char* key, const char* code, unsigned mods) {
   bool shift = mods & WEB_SHIFT, altgr = mods & WEB_ALTGR;
   bool ctrl = !altgr && (mods & WEB_CTRL), alt = !altgr && (mods & WEB_ALT);
   if (std::strcmp(code, "Tab") == 0) return shift ? KEY_SHIFT_TAB : KEY_TAB;
+  // Shift or Alt with Left and Right stretch the block over voices.
+  if ((shift || alt) && std::strcmp(code, "ArrowLeft") == 0) return KEY_SHIFT_LEFT;
+  if ((shift || alt) && std::strcmp(code, "ArrowRight") == 0) return KEY_SHIFT_RIGHT;
   if (code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
     int n = code[2] == 0 ? code[1] - '0' : (code[1] == '1' && code[2] == '0' && code[3] == 0) ? 10 : 0;
     if (n == 0) return 0;  // F11 and on are the browser's
