@@ -21,6 +21,7 @@ const NamedKey NAMED[] = {
     {"Home", KEY_HOME},   {"End", KEY_END},     {"Ins", KEY_INS},   {"Del", KEY_DEL},
     {"Enter", KEY_ENTER}, {"Esc", KEY_ESC},     {"Tab", KEY_TAB},   {"ShiftTab", KEY_SHIFT_TAB},
     {"Backspace", KEY_BACKSPACE}, {"Space", KEY_SPACE},
+    {"Alt-F5", KEY_ALT_F5}, {"Ctrl-F5", KEY_CTRL_F5}, {"Alt-F6", KEY_ALT_F6}, {"Ctrl-F6", KEY_CTRL_F6},
 };
 
 }  // namespace

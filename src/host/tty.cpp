@@ -206,6 +206,14 @@ void start_curses() {
 // A key that curses decoded, or a plain character, as a BIOS key code.
 uint16_t bios_key(int c) {
   if (c >= KEY_F(1) && c <= KEY_F(10)) return uint16_t(KEY_F1 + ((c - KEY_F(1)) << 8));
+  // xterm's terminfo names F5 and F6 with Ctrl as kf29, kf30, with Alt as
+  // kf53, kf54; live play takes these.
+  switch (c) {
+    case KEY_F(29): return KEY_CTRL_F5;
+    case KEY_F(30): return KEY_CTRL_F6;
+    case KEY_F(53): return KEY_ALT_F5;
+    case KEY_F(54): return KEY_ALT_F6;
+  }
   switch (c) {
     case CURSES_UP: return KEY_UP;
     case CURSES_DOWN: return KEY_DOWN;
@@ -237,13 +245,42 @@ uint16_t keypad_key(int c) {
   return key_of_char((unsigned char)k);
 }
 
+// F5 and F6 with Alt or Ctrl as xterm reports them when curses does not
+// know them: Escape [ 15 or 17, ";", 3 or 5, "~". Anything else is left to
+// be read as it was.
+uint16_t csi_key() {
+  static constexpr const char* SEQ[] = {"15;3~", "15;5~", "17;3~", "17;5~"};
+  static constexpr uint16_t KEYS[] = {KEY_ALT_F5, KEY_CTRL_F5, KEY_ALT_F6, KEY_CTRL_F6};
+  int got[5];
+  int n = 0;
+  while (n < 5) {
+    got[n] = getch();
+    if (got[n] == ERR) break;
+    n++;
+    bool prefix = false;
+    for (int k = 0; k < 4; k++) {
+      int i = 0;
+      while (i < n && got[i] == SEQ[k][i]) i++;
+      if (i < n) continue;
+      if (n == 5) return KEYS[k];
+      prefix = true;
+    }
+    if (!prefix) break;
+  }
+  while (n > 0) ungetch(got[--n]);
+  return 0;
+}
+
 // After an Escape: what curses already holds behind it decides. A letter
 // makes an Alt key; nothing makes Escape itself.
 uint16_t escape_key() {
   timeout(0);
   int d = getch();
   uint16_t code = KEY_ESC;
-  if (d == 'O') {
+  uint16_t csi = 0;
+  if (d == '[' && (csi = csi_key()) != 0) {
+    code = csi;
+  } else if (d == 'O') {
     int e = getch();
     code = e == ERR ? key_of_alt('o') : keypad_key(e);
   } else if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
