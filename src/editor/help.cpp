@@ -32,11 +32,9 @@ const HelpLine ORDERKEYS[] = {
 const HelpLine PATTERNKEYS[] = {
     {"note keys", "enter the note in the cell, sound it, move down"},
     {"Up, Down", "previous, next row (wrapping)"},
-    {"Left, Right", "previous, next voice (wrapping)"},
-    {"Shift-Tab, Tab", "the same as Left, Right"},
+    {"Left, Right", "previous, next voice (wrapping; Shift-Tab, Tab too)"},
     {".", "clear the note, move down"},
-    {"[, ]", "type the instrument, the volume (two hex digits)"},
-    {"{, }", "clear the instrument, the volume of the cell"},
+    {"[, ], {, }", "type the instrument, the volume (hex); clear them"},
     {";", "the pattern ends at this row"},
     {"'", "the pattern ends here and jumps to an order entry"},
     {"Ins, Del", "insert an empty cell, delete the cell, in this voice"},
@@ -52,6 +50,8 @@ const HelpLine PATTERNKEYS[] = {
     {"\\, |", "type the cell's effect (three hex digits), clear it"},
     {"Alt-V", "the wide view: every field of four voices"},
     {"Ctrl-T", "tempo in beats a minute (three digits; 0: off)"},
+    {"Alt-F5, Alt-F6", "song, pattern on while editing (Ctrl too; Esc stops)"},
+    {"Alt-F, Alt-R", "while playing: follow the row, record notes at it"},
     {"F2, F3", "instrument mode, order mode"},
     {nullptr, nullptr},
 };
