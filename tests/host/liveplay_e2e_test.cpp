@@ -136,16 +136,18 @@ TEST(LivePlay, TheMarkFollowAndStopping) {
 
 TEST(LivePlay, RecordWritesAtThePlayedRowOfThePlayedPattern) {
   // In view pattern 1 while pattern 0 plays; at tick 24 (row 3) and tick 38
-  // (row 5) notes on voice 2. The view goes to pattern 0 and keeps them.
+  // (row 5) notes on voice 2, at tick 52 (row 7) a MIDI note. The view goes
+  // to pattern 0 and keeps them.
   Played rec = play("live_rec",
-                SETUP + "Right Right Alt-R Alt-F6 PgUp wait 24 \"z\" wait 14 \"x\" Esc");
+                SETUP + "Right Right Alt-R Alt-F6 PgUp wait 24 \"z\" wait 14 \"x\" wait 14 midi 64 Esc");
   EXPECT_NE(rec.screen.row(49).find("Pattern: 00"), std::string::npos);
   EXPECT_EQ(rec.screen.row(0).substr(76, 3), "REC");
   auto note = [&](int t) { return headless::cells(rec.screen, 16 + t).substr(19, 3); };
   EXPECT_EQ(note(3), "C 4");
   EXPECT_EQ(note(5), "D 4");
   EXPECT_EQ(note(4), "...");
-  EXPECT_EQ(cursorrow(rec.screen), 5);
+  EXPECT_EQ(note(7), "E 4");
+  EXPECT_EQ(cursorrow(rec.screen), 7);
 }
 
 }  // namespace
