@@ -42,13 +42,11 @@ void build(Vordane& v, uint8_t* image) {
 
 bool shown(const Vordane& v) { return v.MODE == PATTERNMODE && v.ACP == 1; }
 
-// The play mark moved by attributes alone, so that a field or prompt open
-// over the view keeps its text.
-void movemark(Vordane& v, uint8_t oldpat, uint8_t oldrow) {
-  for (int c = 1; c <= 3; c++) {
-    if (oldpat == v.PAT && oldrow < 32) cell(v, 16 + oldrow, c)[1] = stripattr(v, oldrow);
-    if (v.LIVEPAT == v.PAT && v.LIVEROW < 32) cell(v, 16 + v.LIVEROW, c)[1] = PLAYMARK;
-  }
+// The play mark drawn by the marker strip's attributes alone, every row of
+// it: the help page puts back a screen with the mark where it was.
+void putplaymark(Vordane& v) {
+  for (int t = 0; t < 32; t++)
+    for (int c = 1; c <= 3; c++) cell(v, 16 + t, c)[1] = stripattr(v, t);
 }
 
 // The view and the cursor to the playing row; a buffer the store refuses
@@ -77,21 +75,21 @@ void liveint(void* data) {
   int row = playingrow(d);
   if (row < 0) return;
   uint8_t pat = uint8_t(d.IMAGE[d.ORDTAB + d.ORDIDX] & 127);
-  if (row == v.LIVEROW && pat == v.LIVEPAT && d.ORDIDX == v.LIVEORD) return;
-  uint8_t oldpat = v.LIVEPAT, oldrow = v.LIVEROW;
+  bool moved = row != v.LIVEROW || pat != v.LIVEPAT || d.ORDIDX != v.LIVEORD;
   v.LIVEPAT = pat;
   v.LIVEROW = uint8_t(row);
   v.LIVEORD = uint8_t(d.ORDIDX);
-  if (!shown(v)) return;
-  // Only the mode loop's wait lets the view move: a field or prompt stays.
-  if (v.FOLLOW && v.INFILTER) {
+  // Only the mode loop's wait lets the view change: a field, a question or
+  // the help page over it stays as it is.
+  if (!shown(v) || !v.INFILTER) return;
+  if (v.FOLLOW && moved) {
     follow(v);
     putpat(v);
     putpatc(v);
     putstat(v);
     return;
   }
-  movemark(v, oldpat, oldrow);
+  putplaymark(v);
 }
 
 // The order entry the song plays from: the order cursor's when it holds
