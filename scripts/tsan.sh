@@ -31,6 +31,8 @@ run() {  # script, and whether its own failure fails the run
 }
 run tests/host/tty_tmux.sh strict
 run tests/robust/tty_play_tmux.sh strict
+# Live play: the image handed to the timer handler while keys edit.
+run tests/host/tty_live_tmux.sh strict
 # A real chip board: the thread that drains its queue beside the clock.
 if ! ctest --test-dir "$dir" -R "^(SerialBoard\\.|LptBoard\\.)" --output-on-failure >"$logs/board.log" 2>&1; then
   cat "$logs/board.log"

@@ -76,6 +76,9 @@ struct Driver {
   uint8_t LASTSKIP;  // rows the last skip event waited
   uint16_t BPMV;     // beats a minute playing; 0: the described rate
   uint16_t DIVISOR;  // the timer divisor programmed; 0: the described 0x5000
+  // An image handed over while playing (swapimage): the timer handler moves
+  // to it at its next tick, at the row reached. nullptr: none.
+  const uint8_t* NEXTIMG;
   PcVector OLD08;
   PcVector OLD1C;
 };
@@ -113,3 +116,13 @@ void fademus(Driver& d, int speed);
 void wait1(Driver& d);
 void wait(Driver& d, int n);
 void nullify_1c(Driver& d);
+// Hands a rebuilt image of 65536 bytes to the playing driver: at its next
+// tick it goes on in it at the order entry and row reached, the row's
+// remaining ticks kept. The image must stay untouched until IMAGE is it.
+void swapimage(Driver& d, const uint8_t* image);
+// The row of the entry's pattern playing now (-1: the row before it, just
+// after a jump), and the order entry.
+int playingrow(const Driver& d);
+// Plays on from the given row of the playing entry's pattern at the next
+// tick.
+void startrow(Driver& d, int row);

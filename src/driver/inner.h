@@ -69,3 +69,5 @@ void bmus_timer(void* data);
 void null_1c(void* data);
 void readevents(Driver& d);
 void fadestep(Driver& d);
+// The handed-over image taken, playing on where the old one was.
+void takeimage(Driver& d);

@@ -94,6 +94,7 @@ void fadestep(Driver& d) {
 void bmus_timer(void* data) {
   Driver& d = *static_cast<Driver*>(data);
   d.COUNTER++;
+  if (d.NEXTIMG) takeimage(d);
   if (d.PLAYING && d.BMUSON) {
     d.ROWWAIT--;
     if (d.ROWWAIT == 0)

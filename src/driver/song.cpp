@@ -58,6 +58,7 @@ void setorder(Driver& d, int index) {
 void stopmusic(Driver& d) {
   if (d.VMODE == 0) return;
   d.PLAYING = 0;
+  d.NEXTIMG = nullptr;
   fx_timerback(d);
   if (d.OWNIMG) {
     d.OWNIMG = 0;

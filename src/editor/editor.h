@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ struct Editor {
   // gives it back afterwards instead of the stored version.
   uint8_t KEPTPAT[PATBYTES];
   uint8_t KEPTJUMP, KEPTJUMPT, KEPT;
+
+  // Live play (liveplay.cpp): 0 none, 1 the song, 2 the pattern LIVELOOP
+  // looped; the row playing (LIVEPAT, LIVEROW, 0xFF: none yet, of order
+  // entry LIVEORD); follow and record. The driver plays one of LIVEBUF
+  // while an edit is built into the other.
+  uint8_t LIVE = 0, LIVELOOP = 0, LIVEPAT = 0, LIVEROW = 0xFF, LIVEORD = 0;
+  uint8_t FOLLOW = 0, REC = 0;
+  std::unique_ptr<uint8_t[]> LIVEBUF[2];
 
   uint8_t UNSAVED;  // 1 while the song differs from its file (or the empty song)
   // Notices that wait for row 0: one at a time, each until the next key.
@@ -116,6 +125,21 @@ void playpattern(Vordane& v);
 void playorder(Vordane& v);
 void playsong(Vordane& v, uint8_t start);
 void traceint(void* data);  // INT 1Ch handler; data is the Vordane
+
+// Live play in pattern mode: Alt-F5 or Ctrl-F5 plays the song, Alt-F6 or
+// Ctrl-F6 loops the pattern, from the cursor row, while the keys edit; the
+// same key again or Esc stops it; Alt-F follows the playing row, Alt-R
+// records typed notes at it. livekey takes these keys. livenote writes a
+// note key or MIDI note at the playing row while recording (false: the key
+// is not one, or no record stands); liveedited hands the edits to the
+// player after each key; livestop ends live play.
+void livekey(Vordane& v, uint16_t key);
+bool livenote(Vordane& v, uint16_t key);
+void liveedited(Vordane& v);
+void livestop(Vordane& v);
+// The marker strip's attribute of pattern row t, the play mark's over the
+// block's.
+uint8_t stripattr(const Vordane& v, int t);
 
 // Mute and solo, in every mode and while the song plays: Alt-M (0x3200)
 // mutes or unmutes the current voice, Alt-T (0x1400) solos it, or on the

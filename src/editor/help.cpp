@@ -51,6 +51,8 @@ const HelpLine PATTERNKEYS[] = {
     {"\\, |", "type the cell's effect (three hex digits), clear it"},
     {"Alt-V", "the wide view: every field of four voices"},
     {"Ctrl-T", "tempo in beats a minute (three digits; 0: off)"},
+    {"Alt-F5, Alt-F6", "song, pattern on while editing (Ctrl too; Esc stops)"},
+    {"Alt-F, Alt-R", "while playing: follow the row, record notes at it"},
     {"F2, F3", "instrument mode, order mode"},
     {nullptr, nullptr},
 };

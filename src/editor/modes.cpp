@@ -74,7 +74,8 @@ Mode runmode(Vordane& v, Mode mode) {
       if (e.redraw) leavemode(v, page);
       return e.to;
     }
-    page.act(v, key);
+    if (mode != PATTERNMODE || !livenote(v, key)) page.act(v, key);
+    liveedited(v);
   }
 }
 

@@ -196,6 +196,15 @@ void patternkey(Vordane& v, uint16_t key) {
     case KEY_F8:
       clearpattern(v);
       break;
+    case KEY_ALT_F5:
+    case KEY_CTRL_F5:
+    case KEY_ALT_F6:
+    case KEY_CTRL_F6:
+    case KEY_ESC:
+    case KEY_ALT_F:
+    case KEY_ALT_R:
+      livekey(v, key);
+      break;
     default:
       blockkey(v, key);  // the marks, the stretch and the block commands (blocks.cpp)
       break;

@@ -97,6 +97,7 @@ void playorder(Vordane& v) {
 
 void playsong(Vordane& v, uint8_t start) {
   Driver& d = v.bmus;
+  livestop(v);
   pc_setvect(*v.pc, 0x1C, PcVector{traceint, &v});
   d.BMUSON = 0;
   v.TRTEMPO = v.TEMPO;

@@ -22,6 +22,7 @@ const NamedKey NAMED[] = {
     {"Enter", KEY_ENTER}, {"Esc", KEY_ESC},     {"Tab", KEY_TAB},   {"ShiftTab", KEY_SHIFT_TAB},
     {"Backspace", KEY_BACKSPACE}, {"Space", KEY_SPACE},
     {"Shift-Left", KEY_SHIFT_LEFT}, {"Shift-Right", KEY_SHIFT_RIGHT},
+    {"Alt-F5", KEY_ALT_F5}, {"Ctrl-F5", KEY_CTRL_F5}, {"Alt-F6", KEY_ALT_F6}, {"Ctrl-F6", KEY_CTRL_F6},
 };
 
 }  // namespace

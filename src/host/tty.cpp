@@ -228,6 +228,14 @@ int alt_arrow(const char* name) {
 // A key that curses decoded, or a plain character, as a BIOS key code.
 uint16_t bios_key(int c) {
   if (c >= KEY_F(1) && c <= KEY_F(10)) return uint16_t(KEY_F1 + ((c - KEY_F(1)) << 8));
+  // xterm's terminfo names F5 and F6 with Ctrl as kf29, kf30, with Alt as
+  // kf53, kf54; live play takes these.
+  switch (c) {
+    case KEY_F(29): return KEY_CTRL_F5;
+    case KEY_F(30): return KEY_CTRL_F6;
+    case KEY_F(53): return KEY_ALT_F5;
+    case KEY_F(54): return KEY_ALT_F6;
+  }
   switch (c) {
     case CURSES_UP: return KEY_UP;
     case CURSES_DOWN: return KEY_DOWN;
@@ -300,6 +308,32 @@ bool curses_mouse(Tty& t) {
   return false;
 }
 
+// F5 and F6 with Alt or Ctrl as xterm reports them when curses does not
+// know them: Escape [ 15 or 17, ";", 3 or 5, "~". Anything else is left to
+// be read as it was.
+uint16_t csi_key() {
+  static constexpr const char* SEQ[] = {"15;3~", "15;5~", "17;3~", "17;5~"};
+  static constexpr uint16_t KEYS[] = {KEY_ALT_F5, KEY_CTRL_F5, KEY_ALT_F6, KEY_CTRL_F6};
+  int got[5];
+  int n = 0;
+  while (n < 5) {
+    got[n] = getch();
+    if (got[n] == ERR) break;
+    n++;
+    bool prefix = false;
+    for (int k = 0; k < 4; k++) {
+      int i = 0;
+      while (i < n && got[i] == SEQ[k][i]) i++;
+      if (i < n) continue;
+      if (n == 5) return KEYS[k];
+      prefix = true;
+    }
+    if (!prefix) break;
+  }
+  while (n > 0) ungetch(got[--n]);
+  return 0;
+}
+
 // After an Escape: what curses already holds behind it decides. A letter
 // makes an Alt key; nothing makes Escape itself. A mouse report is taken
 // here (0, *clicked) where curses did not know it.
@@ -307,14 +341,18 @@ uint16_t escape_key(Tty& t, bool* clicked) {
   timeout(0);
   int d = getch();
   uint16_t code = KEY_ESC;
-  if (d == '[' && t.mouse) {
-    int e = getch();
+  if (d == '[') {
+    int e = t.mouse ? getch() : ERR;
     if (e == '<') {
       *clicked = sgr_mouse(t);
       code = 0;
     } else {
       if (e != ERR) ungetch(e);
-      ungetch(d);
+      uint16_t csi = csi_key();
+      if (csi != 0)
+        code = csi;
+      else
+        ungetch(d);
     }
   } else if (d == 'O') {
     int e = getch();

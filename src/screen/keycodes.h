@@ -12,6 +12,7 @@ enum Key : uint16_t {
   KEY_F11 = 0x8500, KEY_F12 = 0x8600,
   // F1..F10 with Shift, Ctrl or Alt: each a run of ten scan codes from these.
   KEY_SHIFT_F1 = 0x5400, KEY_CTRL_F1 = 0x5E00, KEY_ALT_F1 = 0x6800,
+  KEY_CTRL_F5 = 0x6200, KEY_CTRL_F6 = 0x6300, KEY_ALT_F5 = 0x6C00, KEY_ALT_F6 = 0x6D00,
 
   KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
   KEY_PGUP = 0x4900, KEY_PGDN = 0x5100, KEY_HOME = 0x4700, KEY_END = 0x4F00,

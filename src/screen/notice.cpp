@@ -25,6 +25,11 @@ void putnotice(Vordane& v, const char* text) {
 
 void putmark(Vordane& v) {
   if (v.UNSAVED) putcell(v, 0, MARKCOLUMN, '*', 0x1E);
+  // Follow and record, while they stand.
+  uint8_t attr = v.NOTICE ? 0x5F : 0x1E;
+  if (v.FOLLOW) putcell(v, 0, 75, 'F', attr);
+  if (v.REC)
+    for (int c = 0; c < 3; c++) putcell(v, 0, 76 + c, uint8_t("REC"[c]), attr);
 }
 
 void putunmark(Vordane& v) {

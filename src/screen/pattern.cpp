@@ -18,9 +18,8 @@ void putpat(Vordane& v) {
     return;
   }
   clearwidehead(v);
-  bool block = v.BLKE != 0xFF;
   for (int t = 0; t < 32; t++) {
-    uint8_t attr = block && v.BLKB <= t && t <= v.BLKE ? 0x3E : 0x1E;
+    uint8_t attr = stripattr(v, t);
     for (int c = 1; c <= 3; c++) putcell(v, 16 + t, c, 0x20, attr);
   }
 

@@ -34,7 +34,6 @@ int widecolumn(const Vordane& v, int voice) {
 void putwide(Vordane& v) {
   static const char noten[25] = "C-C#D-D#E-F-F#G-G#A-A#B-";
   v.WFIRST = uint8_t(firstvoice(v));
-  bool block = v.BLKE != 0xFF;
   for (int k = 0; k < WIDEVOICES; k++) {
     int voice = v.WFIRST + k, c0 = WIDEFIRST + WIDESTEP * k;
     bool silent = (v.SILENT >> voice & 1) != 0;
@@ -44,7 +43,7 @@ void putwide(Vordane& v) {
   }
   for (int t = 0; t < 32; t++) {
     int row = 16 + t;
-    uint8_t attr = block && v.BLKB <= t && t <= v.BLKE ? 0x3E : 0x1E;
+    uint8_t attr = stripattr(v, t);
     for (int c = 1; c <= 3; c++) putcell(v, row, c, 0x20, attr);
     for (int c = 5; c <= 11; c++) putcell(v, row, c, 0x20, 0x07);
     puthex2(v, row, 5, uint8_t(t), 0x07);

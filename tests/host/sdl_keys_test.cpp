@@ -47,6 +47,7 @@ const Case CASES[] = {
     // By place whatever the layout.
     {"F5", SDL_SCANCODE_F5, SDLK_F5, 0, nullptr, 0x3F00},
     {"Alt+F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_LALT, nullptr, 0x6C00},
+    {"Ctrl+F6", SDL_SCANCODE_F6, SDLK_F6, KMOD_LCTRL, nullptr, 0x6300},
     {"Up", SDL_SCANCODE_UP, SDLK_UP, 0, nullptr, 0x4800},
     {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, nullptr, 0x0F00},
     {"Shift+Left: the block's stretch", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LSHIFT, nullptr, 0x9B00},
