@@ -182,7 +182,7 @@ bool livenote(Vordane& v, uint16_t key) {
   int octave, semitone;
   bool midi = midinote(v, key, &octave, &semitone);
   if (!midi) {
-    int i = notekey(key);
+    int i = notekey(v, key);
     if (i < 0) return false;
     octave = v.OCT + i / 12;
     semitone = i % 12;
