@@ -35,6 +35,11 @@ void startup(Vordane& v, int argc, char** argv) {
   tellbank(v, bank);
   if (v.SONGBUSY) v.waiting.push_back("  Song open in another editor: F10 asks first; no recovery copy is kept");
   if (!pc.host_notice.empty()) v.waiting.push_back(pc.host_notice);
+  // Choices a user set once, as their keys would.
+  v.FOLLOW = pc.start_follow;
+  v.REC = pc.start_record;
+  v.WIDE = pc.start_wide;
+  if (v.FOLLOW || v.REC) putmark(v);
   putpat(v);
   putins(v);
   v.MODE = ORDERMODE;

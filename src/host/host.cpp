@@ -11,6 +11,9 @@ int host_run_program(Pc& pc, const HostOptions& o) {
   pc_cpu_take(pc);
   pc.midi_velocity = o.midi_velocity;
   pc.note_instrument = o.note_instrument;
+  pc.start_follow = o.follow;
+  pc.start_record = o.record;
+  pc.start_wide = o.wide_view;
   pc.notes_by_place = o.notes_by_place;
   pc.host_notice = o.notice;
   int code = vordane_main(pc, int(words.size()), argv.data());

@@ -20,6 +20,7 @@ struct HostOptions {
   bool notes_by_place = false;   // --note-keys=position: the note keys by their place
   std::string notice;  // for row 0 at start: what was wrong with the options file
   std::string opl;     // a real chip board (board_parse's form), or empty
+  bool follow = false, record = false, wide_view = false;  // how live play and pattern mode start
   bool whole_scale = false;    // the window: --scale=whole, the page at whole scales only
   bool mouse = true;   // the terminal: --mouse=off, the terminal asked for no mouse reports
   std::vector<std::string> args;  // the program's own arguments

@@ -38,6 +38,9 @@ enum {
   OPT_OPL,
   OPT_SCALE,
   OPT_MOUSE,
+  OPT_FOLLOW,
+  OPT_RECORD,
+  OPT_WIDE_VIEW,
 };
 
 // An argument that is no option of ours, one with a single dash too, is
@@ -82,6 +85,9 @@ const cli::Program PROGRAM{
         {OPT_MOUSE, "mouse", 0, "on|off",
          "the terminal: take clicks and the wheel (default on;\n"
          "off leaves the terminal's own text selection as it is)"},
+        {OPT_FOLLOW, "follow", 0, nullptr, "live play starts with follow on (Alt-F)"},
+        {OPT_RECORD, "record", 0, nullptr, "live play starts with record on (Alt-R)"},
+        {OPT_WIDE_VIEW, "wide-view", 0, nullptr, "pattern mode starts in the wide view (Alt-V)"},
     },
     .dash_operands = true,
 };
@@ -157,6 +163,15 @@ std::string take(HostOptions& o, bool* demo, const cli::Item& it) {
     case OPT_MOUSE:
       if (value != "on" && value != "off") return "unknown mouse '" + value + "': --mouse takes on or off";
       o.mouse = value == "on";
+      break;
+    case OPT_FOLLOW:
+      o.follow = true;
+      break;
+    case OPT_RECORD:
+      o.record = true;
+      break;
+    case OPT_WIDE_VIEW:
+      o.wide_view = true;
       break;
     case OPT_OPL: {
       BoardSpec spec;

@@ -165,6 +165,7 @@ struct Pc {
   size_t note_count;
   bool midi_velocity;  // the host's --midi-velocity: a note's velocity is its cell's volume
   bool note_instrument;  // the host's --note-instrument=current: a note entered takes the current instrument
+  bool start_follow, start_record, start_wide;  // the host's --follow, --record, --wide-view: how the program starts
   bool notes_by_place;  // the host's --note-keys=position: the note keys match by key_place
   std::string host_notice;  // what the host has to say on row 0 at start (a bad options file), "" for nothing
 

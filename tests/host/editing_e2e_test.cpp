@@ -131,3 +131,21 @@ TEST(EditingE2E, NoteInstrumentAndTheOptionsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Choices set once: the wide view, follow and record from the options file
+// (or the command line) are on from the start, as their keys would be.
+TEST(EditingE2E, WideViewFollowAndRecordFromTheStart) {
+  Dir dir("startchoices");
+  std::ofstream(dir.path / "opts.conf") << "wide-view\nfollow = yes\nrecord = no\n";
+  run(dir, "F1 screen set.txt", {"--config=opts.conf", "SONG"});
+  run(dir, "F1 Alt-V Alt-F screen keyed.txt", {"SONG"});
+  Result set = screen(dir, "set.txt"), keyed = screen(dir, "keyed.txt");
+  EXPECT_EQ(set.dump, keyed.dump) << "the options give what the keys give";
+  EXPECT_EQ(text_at(set, 0, 75, 4), "F   ");
+  run(dir, "F1 screen plain.txt", {"SONG"});
+  EXPECT_EQ(text_at(screen(dir, "plain.txt"), 0, 75, 4), "    ") << "without them, as described";
+}
+
+}  // namespace
