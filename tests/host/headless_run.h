@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,5 +108,41 @@ inline void expect_row0(const Result& r, const std::string& text, bool mark, con
   EXPECT_EQ(r.attr(0, 0), 0x5F) << what;
   EXPECT_EQ(r.attr(0, 74), mark ? 0x1E : 0x5F) << what;
 }
+
+// Recordings.
+struct Wav {
+  std::vector<int16_t> left, right;
+};
+
+// The frames of a 16-bit stereo WAV file.
+inline Wav frames(const std::string& file) {
+  Wav w;
+  size_t at = 12;
+  while (at + 8 <= file.size()) {
+    uint32_t size;
+    std::memcpy(&size, file.data() + at + 4, 4);
+    if (file.compare(at, 4, "data") == 0) {
+      for (size_t i = at + 8; i + 4 <= at + 8 + size && i + 4 <= file.size(); i += 4) {
+        int16_t l, r;
+        std::memcpy(&l, file.data() + i, 2);
+        std::memcpy(&r, file.data() + i + 2, 2);
+        w.left.push_back(l);
+        w.right.push_back(r);
+      }
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return w;
+}
+
+inline int loudest(const std::vector<int16_t>& s, size_t from, size_t to) {
+  int m = 0;
+  for (size_t i = from; i < to && i < s.size(); i++) m = std::max(m, std::abs(int(s[i])));
+  return m;
+}
+
+// The first sample of timer tick n at the described rate.
+inline size_t tick_sample(int n) { return (size_t(n) * 20480 + 23) / 24; }
 
 }  // namespace headless

@@ -10,41 +10,12 @@
 namespace {
 
 using headless::Dir;
+using headless::frames;
+using headless::loudest;
+using headless::tick_sample;
+using headless::Wav;
 using headless::run;
 
-struct Wav {
-  std::vector<int16_t> left, right;
-};
-
-// The frames of a 16-bit stereo WAV file.
-Wav frames(const std::string& file) {
-  Wav w;
-  size_t at = 12;
-  while (at + 8 <= file.size()) {
-    uint32_t size;
-    std::memcpy(&size, file.data() + at + 4, 4);
-    if (file.compare(at, 4, "data") == 0) {
-      for (size_t i = at + 8; i + 4 <= at + 8 + size && i + 4 <= file.size(); i += 4) {
-        int16_t l, r;
-        std::memcpy(&l, file.data() + i, 2);
-        std::memcpy(&r, file.data() + i + 2, 2);
-        w.left.push_back(l);
-        w.right.push_back(r);
-      }
-      break;
-    }
-    at += 8 + size + (size & 1);
-  }
-  return w;
-}
-
-int loudest(const std::vector<int16_t>& s, size_t from, size_t to) {
-  int m = 0;
-  for (size_t i = from; i < to && i < s.size(); i++) m = std::max(m, std::abs(int(s[i])));
-  return m;
-}
-
-size_t tick_sample(int n) { return (size_t(n) * 20480 + 23) / 24; }
 
 TEST(Playback, NotesSoundAtTheirRowsOnTheirChips) {
   Dir dir("playback");
