@@ -137,9 +137,6 @@ void livekey(Vordane& v, uint16_t key);
 bool livenote(Vordane& v, uint16_t key);
 void liveedited(Vordane& v);
 void livestop(Vordane& v);
-// The marker strip's attribute of pattern row t, the play mark's over the
-// block's.
-uint8_t stripattr(const Vordane& v, int t);
 
 // Mute and solo, in every mode and while the song plays: Alt-M (0x3200)
 // mutes or unmutes the current voice, Alt-T (0x1400) solos it, or on the

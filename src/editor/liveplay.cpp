@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint8_t PLAYMARK = 0x4F;  // the marker strip of the playing row
 
 // The buffer the driver does not play: a pending one it has not taken may
 // be built again.
@@ -131,11 +130,6 @@ void livestart(Vordane& v, uint8_t mode) {
 }
 
 }  // namespace
-
-uint8_t stripattr(const Vordane& v, int t) {
-  if (v.LIVE && v.LIVEPAT == v.PAT && v.LIVEROW == t) return PLAYMARK;
-  return v.BLKE != 0xFF && v.BLKB <= t && t <= v.BLKE ? 0x3E : 0x1E;
-}
 
 void livestop(Vordane& v) {
   if (!v.LIVE) return;

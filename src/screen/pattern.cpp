@@ -12,6 +12,11 @@ bool inblock(const Vordane& v, int voice, int t) {
   return (voice >= v.BLKV && voice <= v.BLKW) || (voice >= v.BLKW && voice <= v.BLKV);
 }
 
+uint8_t stripattr(const Vordane& v, int t) {
+  if (v.LIVE && v.LIVEPAT == v.PAT && v.LIVEROW == t) return PLAYMARK;
+  return v.BLKE != 0xFF && v.BLKB <= t && t <= v.BLKE ? 0x3E : 0x1E;
+}
+
 void putpat(Vordane& v) {
   if (v.WIDE) {
     putwide(v);

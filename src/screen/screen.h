@@ -107,6 +107,10 @@ bool inblock(const Vordane& v, int voice, int row);
 constexpr int WIDEFIRST = 13, WIDESTEP = 13, WIDEVOICES = 4;
 constexpr int WIDENOTE = 0, WIDEINS = 4, WIDEVOL = 7, WIDEFX = 10;
 int widecolumn(const Vordane& v, int voice);
+// The marker strip's attribute on row t: live play's mark on the playing
+// row, the block's stripe, or plain.
+constexpr uint8_t PLAYMARK = 0x4F;
+uint8_t stripattr(const Vordane& v, int t);
 void putwide(Vordane& v);
 void clearwidehead(Vordane& v);  // row 15 as the described view has it
 void putwidec(Vordane& v);
