@@ -71,7 +71,7 @@ void push(Board& b, uint8_t bank, uint8_t reg, uint8_t value, uint64_t bus_ns) {
 }
 
 bool send(Board& b, const std::vector<BoardWrite>& batch) {
-  if (b.spec.line == BOARD_LPT) {
+  if (b.setup.line == BOARD_LPT) {
     for (const BoardWrite& w : batch) {
       if (b.give_up.load()) return true;
       if (!lpt_write(b.lpt, w.reg, w.value)) return false;
@@ -85,8 +85,8 @@ bool send(Board& b, const std::vector<BoardWrite>& batch) {
 
 void run(Board& b) {
   std::unique_lock<std::mutex> g(b.lock);
-  if (b.spec.settle_ms > 0) {
-    b.wake.wait_for(g, std::chrono::milliseconds(b.spec.settle_ms), [&] { return b.stop; });
+  if (b.setup.settle_ms > 0) {
+    b.wake.wait_for(g, std::chrono::milliseconds(b.setup.settle_ms), [&] { return b.stop; });
     // What came meanwhile goes out at once, in its order.
     if (!b.queue.empty()) {
       for (BoardWrite& w : b.queue) w.bus_ns = b.queue.back().bus_ns;
@@ -123,9 +123,9 @@ void run(Board& b) {
       batch.push_back(b.queue.front());
       b.queue.pop_front();
     }
-    if (b.spec.line == BOARD_SERIAL)
+    if (b.setup.line == BOARD_SERIAL)
       b.line_free = std::max(b.line_free, now) +
-                    std::chrono::nanoseconds(int64_t(batch.size()) * 30 * 1000000000 / b.spec.baud);
+                    std::chrono::nanoseconds(int64_t(batch.size()) * 30 * 1000000000 / b.setup.baud);
     b.busy = true;
     g.unlock();
     bool ok = send(b, batch);
@@ -134,7 +134,7 @@ void run(Board& b) {
     b.busy = false;
     if (!ok) {
       b.failed = true;
-      b.failure = "the board at " + b.spec.device + " went away (" + std::strerror(error) +
+      b.failure = "the board at " + b.setup.device + " went away (" + std::strerror(error) +
                   "): nothing more goes to it";
       b.queue.clear();
       break;
@@ -146,8 +146,8 @@ void run(Board& b) {
   b.wake.notify_all();
 }
 
-void reset(Board& b, const BoardSpec& spec, int card_chips) {
-  b.spec = spec;
+void reset(Board& b, const BoardSetup& setup, int card_chips) {
+  b.setup = setup;
   b.fd = -1;
   b.card_chips = card_chips;
   b.queue.clear();
@@ -166,7 +166,7 @@ void reset(Board& b, const BoardSpec& spec, int card_chips) {
 void start(Board& b) {
   // The duo's chips play as OPL3s (the NEW bit in the second register set),
   // each on its own speaker.
-  if (b.spec.duo) {
+  if (b.setup.duo) {
     push(b, 1, 0x05, 0x01, 0);
     push(b, 3, 0x05, 0x01, 0);
   }
@@ -181,13 +181,13 @@ void board_encode(const BoardWrite& w, uint8_t out[3]) {
   out[2] = uint8_t(w.value & 0x7F);
 }
 
-bool board_parse(const std::string& text, BoardSpec* spec, std::string* why) {
-  *spec = BoardSpec{BOARD_SERIAL, "", BOARD_BAUD, false, BOARD_SETTLE_MS};
+bool board_parse(const std::string& text, BoardSetup* setup, std::string* why) {
+  *setup = BoardSetup{BOARD_SERIAL, "", BOARD_BAUD, false, BOARD_SETTLE_MS};
   if (text.rfind("lpt:", 0) == 0) {
-    spec->line = BOARD_LPT;
-    spec->device = text.substr(4);
-    spec->settle_ms = 0;
-    if (spec->device.empty()) {
+    setup->line = BOARD_LPT;
+    setup->device = text.substr(4);
+    setup->settle_ms = 0;
+    if (setup->device.empty()) {
       *why = "--opl=lpt: needs a device, /dev/parportN";
       return false;
     }
@@ -199,8 +199,8 @@ bool board_parse(const std::string& text, BoardSpec* spec, std::string* why) {
   }
   std::string rest = text.substr(7);
   size_t comma = rest.find(',');
-  spec->device = rest.substr(0, comma);
-  if (spec->device.empty()) {
+  setup->device = rest.substr(0, comma);
+  if (setup->device.empty()) {
     *why = "--opl=serial: needs a device";
     return false;
   }
@@ -210,13 +210,13 @@ bool board_parse(const std::string& text, BoardSpec* spec, std::string* why) {
     std::string item = rest.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
     comma = next;
     if (!kind_seen && (item == "opl2" || item == "duo")) {
-      spec->duo = item == "duo";
+      setup->duo = item == "duo";
       kind_seen = true;
       continue;
     }
     if (!baud_seen && !kind_seen && !item.empty() && item.size() < 9 &&
         item.find_first_not_of("0123456789") == std::string::npos && serial_baud_known(std::atoi(item.c_str()))) {
-      spec->baud = std::atoi(item.c_str());
+      setup->baud = std::atoi(item.c_str());
       baud_seen = true;
       continue;
     }
@@ -227,33 +227,33 @@ bool board_parse(const std::string& text, BoardSpec* spec, std::string* why) {
   return true;
 }
 
-bool board_open(Board& b, const BoardSpec& spec, int card_chips, std::string* why) {
-  reset(b, spec, card_chips);
-  if (spec.line == BOARD_LPT) {
-    int fd = open(spec.device.c_str(), O_RDWR | O_CLOEXEC);
+bool board_open(Board& b, const BoardSetup& setup, int card_chips, std::string* why) {
+  reset(b, setup, card_chips);
+  if (setup.line == BOARD_LPT) {
+    int fd = open(setup.device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-      *why = spec.device + ": " + std::strerror(errno);
+      *why = setup.device + ": " + std::strerror(errno);
       return false;
     }
     BoardLpt calls = lpt_kernel(fd);
-    if (!board_open_lpt(b, spec, card_chips, calls, why)) {
+    if (!board_open_lpt(b, setup, card_chips, calls, why)) {
       close(fd);
       return false;
     }
     b.fd = fd;
     return true;
   }
-  b.fd = serial_open(spec.device, spec.baud, why);
+  b.fd = serial_open(setup.device, setup.baud, why);
   if (b.fd < 0) return false;
   start(b);
   return true;
 }
 
-bool board_open_lpt(Board& b, const BoardSpec& spec, int card_chips, const BoardLpt& calls, std::string* why) {
-  reset(b, spec, card_chips);
+bool board_open_lpt(Board& b, const BoardSetup& setup, int card_chips, const BoardLpt& calls, std::string* why) {
+  reset(b, setup, card_chips);
   b.lpt = calls;
   if (!lpt_claim(calls)) {
-    *why = spec.device + ": the port cannot be claimed (" + std::strerror(errno) + ")";
+    *why = setup.device + ": the port cannot be claimed (" + std::strerror(errno) + ")";
     return false;
   }
   start(b);
@@ -270,7 +270,7 @@ void board_close(Board& b) {
     b.give_up.store(true);
   }
   b.thread.join();
-  if (b.spec.line == BOARD_LPT) lpt_release(b.lpt);
+  if (b.setup.line == BOARD_LPT) lpt_release(b.lpt);
   if (b.fd >= 0) close(b.fd);
   b.fd = -1;
 }
@@ -280,7 +280,7 @@ Board::~Board() { board_close(*this); }
 void board_tap(void* data, int chip, uint8_t reg, uint8_t value, uint64_t bus_ns) {
   Board& b = *static_cast<Board*>(data);
   uint8_t bank = 0;
-  if (b.spec.duo) {
+  if (b.setup.duo) {
     bank = uint8_t(chip << 1);
     // Each chip keeps to its speaker; a one-chip card's is heard on both.
     if (reg >= 0xC0 && reg <= 0xC8) value |= b.card_chips == 1 ? 0x30 : chip == 0 ? 0x10 : 0x20;

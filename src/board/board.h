@@ -28,7 +28,7 @@
 enum BoardLine : uint8_t { BOARD_SERIAL, BOARD_LPT };
 
 // What --opl names.
-struct BoardSpec {
+struct BoardSetup {
   BoardLine line;
   std::string device;
   int baud;   // serial
@@ -55,7 +55,7 @@ struct BoardWrite {
 };
 
 struct Board {
-  BoardSpec spec;
+  BoardSetup setup;
   int fd;           // -1: not open
   BoardLpt lpt;     // the parallel port's calls
   int card_chips;   // of the card it listens to
@@ -90,14 +90,14 @@ struct Board {
 
 // Reads "serial:DEVICE[,BAUD][,opl2|duo]" or "lpt:/dev/parportN"; false with
 // *why naming what is wrong.
-bool board_parse(const std::string& text, BoardSpec* spec, std::string* why);
+bool board_parse(const std::string& text, BoardSetup* setup, std::string* why);
 
 // Opens the device and starts the thread; false with *why (one line). The
 // board listens to a card of `card_chips` chips: a one-chip board takes the
 // left one, the duo each on its side.
-bool board_open(Board& b, const BoardSpec& spec, int card_chips, std::string* why);
+bool board_open(Board& b, const BoardSetup& setup, int card_chips, std::string* why);
 // The same through a given set of parallel-port calls (tests).
-bool board_open_lpt(Board& b, const BoardSpec& spec, int card_chips, const BoardLpt& calls, std::string* why);
+bool board_open_lpt(Board& b, const BoardSetup& setup, int card_chips, const BoardLpt& calls, std::string* why);
 // Lets the queue drain for up to BOARD_CLOSE_WAIT, stops the thread and
 // closes the device. Harmless on a board never opened.
 void board_close(Board& b);

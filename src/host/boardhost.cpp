@@ -3,21 +3,21 @@
 bool hostboard_open(HostBoard& h, Pc& pc, const std::string& opl, std::string* line) {
   line->clear();
   if (opl.empty()) return true;
-  BoardSpec spec;
+  BoardSetup setup;
   std::string why;
-  if (!board_parse(opl, &spec, &why)) {  // the command line checked it
+  if (!board_parse(opl, &setup, &why)) {  // the command line checked it
     *line = "vordane: " + why;
     return false;
   }
   h.board = std::make_unique<Board>();
-  if (!board_open(*h.board, spec, pc.card.chips, &why)) {
+  if (!board_open(*h.board, setup, pc.card.chips, &why)) {
     h.board.reset();
     *line = "vordane: no board: " + why;
     return false;
   }
   pc.card.tap = board_tap;
   pc.card.tap_data = h.board.get();
-  if (!spec.duo && pc.card.chips == 2) *line = "vordane: the board has one chip: it plays the card's left chip only";
+  if (!setup.duo && pc.card.chips == 2) *line = "vordane: the board has one chip: it plays the card's left chip only";
   return true;
 }
 

@@ -174,9 +174,9 @@ std::string take(HostOptions& o, bool* demo, const cli::Item& it) {
       o.wide_view = true;
       break;
     case OPT_OPL: {
-      BoardSpec spec;
+      BoardSetup setup;
       std::string why;
-      if (!board_parse(value, &spec, &why)) return why;
+      if (!board_parse(value, &setup, &why)) return why;
       o.opl = value;
       break;
     }

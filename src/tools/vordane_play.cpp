@@ -99,7 +99,7 @@ struct Options {
   uint32_t solo = 0;
   bool voices = false;  // --mute or --solo given
   bool opl = false;     // --opl given
-  BoardSpec board{};
+  BoardSetup board{};
   bool audio = true;
   bool check = false;
 };

@@ -45,11 +45,11 @@ std::vector<Call> write_of(uint8_t reg, uint8_t value) {
 
 TEST(LptBoard, EachWriteIsTheDocumentedStrobesAndWaits) {
   Fake f;
-  BoardSpec spec;
+  BoardSetup setup;
   std::string why;
-  ASSERT_TRUE(board_parse("lpt:/dev/parport9", &spec, &why)) << why;
+  ASSERT_TRUE(board_parse("lpt:/dev/parport9", &setup, &why)) << why;
   auto b = std::make_unique<Board>();
-  ASSERT_TRUE(board_open_lpt(*b, spec, 2, BoardLpt{fake_ioctl, fake_wait, &f}, &why)) << why;
+  ASSERT_TRUE(board_open_lpt(*b, setup, 2, BoardLpt{fake_ioctl, fake_wait, &f}, &why)) << why;
   board_tap(b.get(), 0, 0x20, 0x01, 1000);
   board_tap(b.get(), 1, 0x20, 0x02, 2000);  // the right chip: not on this board
   board_tap(b.get(), 0, 0x20, 0x01, 3000);  // changes nothing

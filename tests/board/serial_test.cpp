@@ -216,11 +216,11 @@ TEST(SerialBoard, ASlowLineLagsBoundedlyAndLeavesTheSoundAlone) {
   reader.start();
   Played s(t / "S.QRX", false);
   auto b = std::make_unique<Board>();
-  BoardSpec spec;
+  BoardSetup setup;
   std::string why;
-  ASSERT_TRUE(board_parse("serial:" + pty.name + ",1200,duo", &spec, &why)) << why;
-  spec.settle_ms = 0;
-  ASSERT_TRUE(board_open(*b, spec, s.pc->card.chips, &why)) << why;
+  ASSERT_TRUE(board_parse("serial:" + pty.name + ",1200,duo", &setup, &why)) << why;
+  setup.settle_ms = 0;
+  ASSERT_TRUE(board_open(*b, setup, s.pc->card.chips, &why)) << why;
   pc_cpu_take(*s.pc);
   s.pc->card.tap = board_tap;
   s.pc->card.tap_data = b.get();

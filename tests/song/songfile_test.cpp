@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "../screen/fixture.h"
+#include "songdir.h"
 
 namespace {
 
@@ -55,30 +55,7 @@ Bytes emptysongfile(const Bytes& order) {
   return b;
 }
 
-struct SongFile : Views {
-  std::string dir;
-
-  void SetUp() override {
-    Views::SetUp();
-    char temp[] = "/tmp/vordane-songfile-XXXXXX";
-    ASSERT_NE(mkdtemp(temp), nullptr);
-    dir = temp;
-    pc_cpu_take(*pc);
-    fresh();
-  }
-  void TearDown() override {
-    pc_cpu_give(*pc);
-    std::system(("rm -rf " + dir).c_str());
-  }
-
-  // A new program on the same PC, at its start-up state.
-  void fresh() {
-    v = newprogram(*pc);
-    setupscreen(*v);
-    v->musf = dir + "/SONG.QRX";
-  }
-
-  std::string path() const { return dir + "/SONG.QRX"; }
+struct SongFile : SongDir {
 
   void note(int voice, int row, uint8_t n, uint8_t instrument = 0xFF, uint8_t volume = 0xFF) {
     uint8_t* c = &v->pat[voice * 96 + row * 3];

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "../screen/fixture.h"
+#include "songdir.h"
 
 namespace {
 
@@ -42,24 +42,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
 
 const Bytes SIG = {'V', 'D', 'X', '1'};
 
-struct Trailer : Views {
-  std::string dir;
-  void SetUp() override {
-    Views::SetUp();
-    char temp[] = "/tmp/vordane-trailer-XXXXXX";
-    ASSERT_NE(mkdtemp(temp), nullptr);
-    dir = temp;
-    pc_cpu_take(*pc);
-    fresh();
-  }
-  void TearDown() override {
-    pc_cpu_give(*pc);
-    std::system(("rm -rf " + dir).c_str());
-  }
-  void fresh() {
-    v = newprogram(*pc);
-    v->musf = dir + "/SONG.QRX";
-  }
+struct Trailer : SongDir {
   // The saved file of a song with one note in pattern 0.
   Bytes plainsong() {
     fresh();
